@@ -1,0 +1,19 @@
+#ifndef EMU_KERNEL_FILES_H
+#define EMU_KERNEL_FILES_H
+
+// What the task and boot code need of the file layer.
+
+namespace kernel {
+
+struct Task;
+
+// At boot, before the first process: the root of the file tree, /dev and the proc tree.
+void vfs_init();
+// A new process gets a file table: a copy of the parent's (shared open files) or an empty one.
+void files_init(Task *task, Task *parent);
+// An exiting process closes every file it holds; a file goes when its last reference does.
+void files_exit(Task *task);
+
+} // namespace kernel
+
+#endif

@@ -1,0 +1,7 @@
+#!/bin/sh
+# Builds the host target and runs the demo session of the board console.
+set -eu
+cd "$(dirname "$0")/.."
+cmake --preset host >/dev/null
+cmake --build --preset host -j "$(nproc 2>/dev/null || echo 2)" --target tolmsh
+exec build/host/tools/tolmsh/tolmsh demo/session.tsh
