@@ -2,6 +2,7 @@
 # Builds the host target and runs the demo session of the board console.
 set -eu
 cd "$(dirname "$0")/.."
+tools/install-deps.sh host
 cmake --preset host >/dev/null
 cmake --build --preset host -j "$(nproc 2>/dev/null || echo 2)" --target tolmsh
 exec build/host/tools/tolmsh/tolmsh demo/session.tsh

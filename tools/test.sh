@@ -5,6 +5,10 @@ set -eu
 cd "$(dirname "$0")/.."
 targets=${*:-host board}
 jobs=$(nproc 2>/dev/null || echo 2)
+case "$targets" in
+*board*) tools/install-deps.sh ;;
+*) tools/install-deps.sh host ;;
+esac
 tools/format.sh --check
 for target in $targets; do
     echo "== $target"

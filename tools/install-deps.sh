@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian packages the build needs that are missing (as root, with apt-get). Give
+# "host" to install only what the host target needs.
+set -eu
+packages="cmake ninja-build g++ googletest libbenchmark-dev llvm-14-tools clang-format git"
+if [ "${1:-all}" != host ]; then
+    packages="$packages g++-mips-linux-gnu qemu-user"
+fi
+missing=""
+for p in $packages; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+[ -n "$missing" ] || exit 0
+if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages:$missing (install them as root: apt-get install$missing)" >&2
+    exit 1
+fi
+apt-get update
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
