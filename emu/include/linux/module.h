@@ -48,9 +48,9 @@ __KERNEL_API_END
     static const char __MODINFO_CAT(__modinfo_, __COUNTER__)[]                                     \
         __attribute__((used, section(".modinfo"), aligned(1))) = #tag "=" info
 #define MODULE_INFO(tag, info) __MODULE_INFO(tag, info)
-#define MODULE_LICENSE(license) __MODULE_INFO(license, license)
+#define MODULE_LICENSE(_license) __MODULE_INFO(license, _license)
 #define MODULE_DESCRIPTION(text) __MODULE_INFO(description, text)
 #define MODULE_AUTHOR(text) __MODULE_INFO(author, text)
-#define MODULE_PARM_DESC(parm, desc) __MODULE_INFO(parm, #parm ":" desc)
+#define MODULE_PARM_DESC(_parm, desc) __MODULE_INFO(parm, #_parm ":" desc)
 
 #endif
