@@ -1,0 +1,110 @@
+#ifndef TOLM_H
+#define TOLM_H
+
+/*
+ * tolm: messages and events from kernel code to user processes through the character device
+ * "tolm" (minor 0 messages, minor 1 events, minor 2 control), and the functions it exports to the
+ * board's other kernel code. Valid C, so the board's C drivers can include it.
+ */
+
+#include <linux/types.h>
+#include <linux/semaphore.h>
+#include <linux/wait.h>
+#include <linux/timer.h>
+
+#ifdef __cplusplus
+#define TOLM_STATIC_ASSERT(cond, what) static_assert(cond, what)
+#else
+#define TOLM_STATIC_ASSERT(cond, what) _Static_assert(cond, what)
+#endif
+
+#define TOLM_NAME          "tolm"
+#define TOLM_VERSION_MAJOR 2
+#define TOLM_VERSION_MINOR 0
+#define TOLM_VERSION_BUILD 14092009
+
+#define TOLM_MINOR_MSG   0
+#define TOLM_MINOR_EVENT 1
+#define TOLM_MINOR_CTL   2
+
+struct mf_fifo;
+
+/* Argument of the statistics polling command; kept by the event channel while polling runs. */
+struct netstat_poll_request {
+    s32 period_ms;
+    /* 0 stops polling. */
+    s32 if_count;
+    u8 opaque[80];
+};
+TOLM_STATIC_ASSERT(sizeof(struct netstat_poll_request) == 88, "netstat_poll_request is 88 bytes");
+
+/*
+ * Each channel record begins with open_count and sema; sema guards the record. A file bound to a
+ * channel carries its record as private data from its open to its release.
+ */
+struct tolm_msg_channel {
+    u32 open_count;
+    struct semaphore sema;
+    /* Each FIFO exists while a file holds its side: writing, reading. */
+    struct mf_fifo *fifo_from_user;
+    struct mf_fifo *fifo_to_user;
+    wait_queue_head_t read_wq;
+    wait_queue_head_t write_wq;
+};
+
+struct tolm_event_channel {
+    /* The channel admits one file at a time. */
+    u32 open_count;
+    struct semaphore sema;
+    /* Statistics polling runs exactly while poll_timer.function is set. */
+    struct timer_list poll_timer;
+    struct netstat_poll_request poll_request;
+    wait_queue_head_t read_wq;
+    wait_queue_head_t write_wq;
+};
+
+struct tolm_ctl_channel {
+    u32 open_count;
+    /* Also serialises every control command on every minor. */
+    struct semaphore sema;
+};
+
+struct tolm_state {
+    struct tolm_msg_channel msg_channel;
+    struct tolm_event_channel event_channel;
+    struct tolm_ctl_channel ctl_channel;
+};
+
+/* Zero at load; its locks and wait queues are set up before the device is registered. */
+extern struct tolm_state tolm_global;
+
+/* The last DTMF digit reported by the voice processor's driver. */
+#define TOLM_DTMF_PENDING 0x01
+struct tolm_dtmf_stat {
+    u8 flags;
+    u8 digit;
+    u8 reserved[27];
+};
+TOLM_STATIC_ASSERT(sizeof(struct tolm_dtmf_stat) == 29, "tolm_dtmf_stat is 29 bytes");
+
+extern struct tolm_dtmf_stat tolm_vinetic_int_dtmf_stat;
+extern struct semaphore tolm_vinetic_int_dtmf_sema;
+extern wait_queue_head_t tolm_vinetic_int_dtmf_wq;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Exported, GPL only. Both take a semaphore and may sleep: process context only, no spinlock held.
+ * tolm_snd_message queues one message for the reader of minor 0; tolm_vinetic_int_dtmf_ind reports
+ * one DTMF digit (its low eight bits) to minor 1.
+ */
+void tolm_snd_message(const void *data, int length);
+void tolm_vinetic_int_dtmf_ind(int digit);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,81 @@
+#include <linux/module.h>
+#include <linux/kernel.h>
+#include <linux/fs.h>
+#include <linux/errno.h>
+#include <linux/poll.h>
+#include <linux/semaphore.h>
+#include <linux/wait.h>
+
+#include "tolm.h"
+#include "tolm_ops.h"
+#include "trace.h"
+
+struct tolm_dtmf_stat tolm_vinetic_int_dtmf_stat;
+struct semaphore tolm_vinetic_int_dtmf_sema;
+wait_queue_head_t tolm_vinetic_int_dtmf_wq;
+
+int tolm_open_1(struct inode *, struct file *file)
+{
+    struct tolm_event_channel *ch = &tolm_global.event_channel;
+
+    if (file->private_data)
+        ch = static_cast<struct tolm_event_channel *>(file->private_data);
+    if (down_interruptible(&ch->sema))
+        return -ERESTARTSYS;
+    ch->open_count++;
+    file->private_data = ch;
+    up(&ch->sema);
+    __module_get(THIS_MODULE);
+    return 0;
+}
+
+int tolm_release_1(struct inode *inode, struct file *file)
+{
+    struct tolm_event_channel *ch;
+
+    if (!inode || !file) {
+        TRACE(TRACE_CRIT, "%p:%s() failed. Invalid argument\n", file, "tolm_release_1");
+        return -EINVAL;
+    }
+    ch = static_cast<struct tolm_event_channel *>(file->private_data);
+    ASSERT(ch != NULL);
+    if (!ch)
+        return 0;
+    /* A release always completes: it waits for the lock without giving up on signals. */
+    down(&ch->sema);
+    ch->open_count--;
+    up(&ch->sema);
+    module_put(THIS_MODULE);
+    return 0;
+}
+
+/* Until the event snapshot is built, the file answers as one whose table lacks these operations. */
+ssize_t tolm_read_1(struct file *, char __user *, size_t, loff_t *)
+{
+    return -EINVAL;
+}
+
+ssize_t tolm_write_1(struct file *, const char __user *, size_t, loff_t *)
+{
+    return -EINVAL;
+}
+
+unsigned int tolm_poll_1(struct file *, poll_table *)
+{
+    return DEFAULT_POLLMASK;
+}
+
+void tolm_vinetic_int_dtmf_ind(int digit)
+{
+    int r = down_interruptible(&tolm_vinetic_int_dtmf_sema);
+
+    /* Interrupted: the digit is lost, and the caller has no result to learn of it from. */
+    ASSERT(r == 0);
+    if (r)
+        return;
+    tolm_vinetic_int_dtmf_stat.digit = (u8)digit;
+    tolm_vinetic_int_dtmf_stat.flags = TOLM_DTMF_PENDING;
+    up(&tolm_vinetic_int_dtmf_sema);
+    wake_up(&tolm_vinetic_int_dtmf_wq);
+}
+EXPORT_SYMBOL_GPL(tolm_vinetic_int_dtmf_ind);
