@@ -1,0 +1,28 @@
+#ifndef TOLMSH_ERRNOS_H
+#define TOLMSH_ERRNOS_H
+
+// The board's error numbers by name, with the texts the C library gives them.
+
+#include <string>
+
+namespace tolmsh
+{
+
+struct ErrnoName {
+    int number;
+    const char *name; // "EAGAIN"
+    const char *text; // "Resource temporarily unavailable"
+};
+
+// The entry of a board error number (positive), or null when the board has no such number.
+const ErrnoName *errno_find(int number);
+// "EAGAIN", or "ERRNO_600" for a number the board does not have.
+std::string errno_name(int number);
+// "Resource temporarily unavailable", or "Unknown error 600".
+std::string errno_text(int number);
+// The board's number of a name such as "ENOSYS", or 0.
+int errno_by_name(const std::string &name);
+
+} // namespace tolmsh
+
+#endif

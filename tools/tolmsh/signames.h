@@ -1,0 +1,18 @@
+#ifndef TOLMSH_SIGNAMES_H
+#define TOLMSH_SIGNAMES_H
+
+// The board's signal numbers by name.
+
+#include <string>
+
+namespace tolmsh
+{
+
+// "SIGUSR1" for 16, or "SIG123" for a number without a name.
+std::string signal_name(int number);
+// The number of "SIGUSR1", "USR1" or "16"; 0 when it is none of the board's signals.
+int signal_by_name(const std::string &name);
+
+} // namespace tolmsh
+
+#endif
