@@ -34,14 +34,14 @@ const struct trace_level_name MAPLEVEL[TRACE_LEVEL_NAMES] = {
     {TRACE_USER_MASKS3, "USER_MASKS3"},
 };
 
-void TRACE(u32 level, const char *fmt, ...)
+void trace_print(u32 level, const char *fmt, ...)
 {
     unsigned long flags;
     char *text = szTraceBuff + TRACE_LOG_PREFIX_LEN;
     size_t room = sizeof(szTraceBuff) - TRACE_LOG_PREFIX_LEN;
     va_list args;
 
-    if ((level & debug_level) != level)
+    if (!trace_level_on(level))
         return;
 
     /* The line buffer and the start time are shared by every context, interrupts included. */
@@ -93,7 +93,7 @@ void TRACEMEM(const char *label, const void *data, int length)
     int room, complete;
 
     /* The hex text is only worth building when the dump line will be printed. */
-    if ((TRACE_MEMDUMP & debug_level) != TRACE_MEMDUMP)
+    if (!trace_level_on(TRACE_MEMDUMP))
         return;
     text[0] = '\0';
     room = TRACE_DUMP_SIZE - (int)strlen(label);

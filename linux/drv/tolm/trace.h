@@ -50,7 +50,26 @@ extern char trace_name[TRACE_NAME_SIZE];
 /* The names of the level bits, in the order in which they are listed and searched. */
 extern const struct trace_level_name MAPLEVEL[TRACE_LEVEL_NAMES];
 
-void TRACE(u32 level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+/* A trace prints only when every bit of its level is enabled; level 0 always prints. */
+static inline int trace_level_on(u32 level)
+{
+    return (level & debug_level) == level;
+}
+
+/* TRACE out of line: tests the level, then composes the line and hands it to the log. */
+void trace_print(u32 level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+/*
+ * The level test sits at the call site, so a disabled trace costs one load, AND and compare,
+ * without even the call; the arguments are still evaluated, as for any function.
+ */
+static inline __attribute__((always_inline, format(printf, 2, 3))) void TRACE(u32 level,
+                                                                              const char *fmt, ...)
+{
+    if (!trace_level_on(level))
+        return;
+    trace_print(level, fmt, __builtin_va_arg_pack());
+}
 void TRACEMEM(const char *label, const void *data, int length);
 /* Hex text "XX " per byte within room bytes, terminator included; 1 when every byte fitted. */
 int BytesToSz(const void *data, int length, char *text, int room);
