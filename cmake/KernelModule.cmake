@@ -33,7 +33,9 @@ function(add_kernel_module name)
     add_library(${name} MODULE ${KM_SOURCES} ${modc})
     target_compile_options(${name} PRIVATE ${TOLM_MODULE_FLAGS})
     target_compile_definitions(${name} PRIVATE KBUILD_MODNAME="${name}")
-    target_link_options(${name} PRIVATE -nostdlib)
+    # -Bsymbolic: a module's references to its own symbols (THIS_MODULE, its parameters) bind to its
+    # own definitions, not to those of a module loaded before it into the global scope.
+    target_link_options(${name} PRIVATE -nostdlib -Wl,-Bsymbolic)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".ko"
                           LIBRARY_OUTPUT_DIRECTORY ${TOLM_MODULE_DIR}
                           C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
