@@ -1,0 +1,21 @@
+#include <linux/module.h>
+
+MODULE_LICENSE("GPL");
+
+extern "C" int exporter_value(void)
+{
+    return 41;
+}
+EXPORT_SYMBOL(exporter_value);
+
+extern "C" int exporter_gpl_value(void)
+{
+    return 42;
+}
+EXPORT_SYMBOL_GPL(exporter_gpl_value);
+
+int init_module(void)
+{
+    return 0;
+}
+void cleanup_module(void) {}
