@@ -3,15 +3,20 @@
 
 // What the task and boot code need of the file layer.
 
-namespace kernel {
+namespace kernel
+{
 
 struct Task;
 
-// At boot, before the first process: the root of the file tree, /dev and the proc tree.
+// At boot, before the first process: the root of the file tree, /dev and the proc tree, and no
+// character devices. Whatever an earlier boot left is dropped.
 void vfs_init();
+// At shutdown, after the last process has closed its files: frees the tree and the registrations.
+void vfs_exit();
 // A new process gets a file table: a copy of the parent's (shared open files) or an empty one.
 void files_init(Task *task, Task *parent);
-// An exiting process closes every file it holds; a file goes when its last reference does.
+// An exiting process closes every file it holds; a file goes when its last reference does. Runs as
+// the exiting task, holding the CPU, since releases run driver code that may sleep.
 void files_exit(Task *task);
 
 } // namespace kernel

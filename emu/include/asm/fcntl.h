@@ -26,5 +26,11 @@
 #define O_EXCL 0x0400
 #undef O_NOCTTY
 #define O_NOCTTY 0x0800
+#undef FASYNC
+#define FASYNC 0x1000
+#undef O_DIRECTORY
+#define O_DIRECTORY 0x10000
+#undef O_CLOEXEC
+#define O_CLOEXEC 0x80000
 
 #endif

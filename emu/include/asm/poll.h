@@ -1,6 +1,8 @@
 #ifndef _ASM_POLL_H
 #define _ASM_POLL_H
 
+#include "../linux/compiler.h"
+
 /* Poll bits of the board (MIPS); they replace any the host's headers brought. */
 #undef POLLIN
 #define POLLIN 0x0001
@@ -28,5 +30,16 @@
 #define POLLREMOVE 0x1000
 #undef POLLRDHUP
 #define POLLRDHUP 0x2000
+
+__KERNEL_API_BEGIN
+
+/* An entry of the array poll(2) takes from user memory: 8 bytes, native byte order. */
+struct pollfd {
+    int fd;
+    short events;
+    short revents;
+};
+
+__KERNEL_API_END
 
 #endif

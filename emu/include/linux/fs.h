@@ -6,10 +6,15 @@
 #include "stat.h"
 #include "fcntl.h"
 #include "errno.h"
+#include "module.h"
 #include "../asm/atomic.h"
 
-#define FMODE_READ 0x1u
+#define FMODE_READ  0x1u
 #define FMODE_WRITE 0x2u
+/* Set on every open file; read and write are decided by the two bits above alone. */
+#define FMODE_LSEEK  0x4u
+#define FMODE_PREAD  0x8u
+#define FMODE_PWRITE 0x10u
 
 #define CHRDEV_MAJOR_HASH_SIZE 255
 
@@ -60,13 +65,29 @@ struct file_operations {
 };
 
 /*
- * Minors 0 to 255 of a major. Major 0 lets the kernel choose the first free one from 254 down and
- * returns it; a given major returns 0, or -EBUSY when it is taken.
+ * Minors baseminor to baseminor + count - 1 of a major. Major 0 lets the kernel choose the first
+ * free one from 254 down and returns it; a given major returns 0, or -EBUSY when the range is
+ * taken.
  */
-int register_chrdev(unsigned int major, const char *name, const struct file_operations *fops);
-void unregister_chrdev(unsigned int major, const char *name);
+int __register_chrdev(unsigned int major, unsigned int baseminor, unsigned int count,
+                      const char *name, const struct file_operations *fops);
+/* Frees the registration of exactly that range; the name is not compared. */
+void __unregister_chrdev(unsigned int major, unsigned int baseminor, unsigned int count,
+                         const char *name);
+
+static inline int register_chrdev(unsigned int major, const char *name,
+                                  const struct file_operations *fops)
+{
+    return __register_chrdev(major, 0, 256, name, fops);
+}
+
+static inline void unregister_chrdev(unsigned int major, const char *name)
+{
+    __unregister_chrdev(major, 0, 256, name);
+}
 
 loff_t no_llseek(struct file *file, loff_t offset, int origin);
+loff_t default_llseek(struct file *file, loff_t offset, int origin);
 
 static inline unsigned int iminor(const struct inode *inode)
 {
@@ -79,5 +100,13 @@ static inline unsigned int imajor(const struct inode *inode)
 }
 
 __KERNEL_API_END
+
+/* A table with an owner holds a reference on that module while a file uses it. */
+#define fops_get(fops) (((fops) && try_module_get((fops)->owner)) ? (fops) : NULL)
+#define fops_put(fops)                                                                             \
+    do {                                                                                           \
+        if (fops)                                                                                  \
+            module_put((fops)->owner);                                                             \
+    } while (0)
 
 #endif

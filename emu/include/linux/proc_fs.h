@@ -3,6 +3,7 @@
 
 #include "types.h"
 #include "stat.h"
+#include "../asm/page.h"
 
 __KERNEL_API_BEGIN
 

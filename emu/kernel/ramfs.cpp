@@ -1,0 +1,98 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emu/kernel/ramfs.h"
+#include "emu/kernel/file.h"
+#include "emu/kernel/vfs_fops.h"
+#include "linux/uaccess.h"
+
+namespace kernel
+{
+
+namespace
+{
+
+// Large counts are copied a page at a time, so a huge write into unmapped memory allocates nothing.
+constexpr size_t chunk = 4096;
+
+RegularNode *regular_of(struct file *filp)
+{
+    return static_cast<RegularNode *>(node_of(filp));
+}
+
+ssize_t ramfs_read(struct file *filp, char __user *buf, size_t count, loff_t *ppos)
+{
+    const std::string &data = regular_of(filp)->data;
+    if (*ppos < 0 || *ppos >= static_cast<loff_t>(data.size()))
+        return 0;
+    size_t avail = std::min(count, data.size() - static_cast<size_t>(*ppos));
+    size_t done = 0;
+    while (done < avail) {
+        size_t n = std::min(chunk, avail - done);
+        size_t left = copy_to_user(buf + done, data.data() + *ppos + done, n);
+        done += n - left;
+        if (left)
+            break;
+    }
+    if (done == 0 && avail > 0)
+        return -EFAULT;
+    *ppos += static_cast<loff_t>(done);
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t ramfs_write(struct file *filp, const char __user *buf, size_t count, loff_t *ppos)
+{
+    std::string &data = regular_of(filp)->data;
+    if (filp->f_flags & O_APPEND)
+        *ppos = static_cast<loff_t>(data.size());
+    size_t pos = static_cast<size_t>(*ppos);
+    size_t done = 0;
+    char block[chunk];
+    while (done < count) {
+        size_t n = std::min(chunk, count - done);
+        size_t got = n - copy_from_user(block, buf + done, n);
+        if (got == 0)
+            break;
+        if (data.size() < pos + done + got)
+            data.resize(pos + done + got);
+        std::copy(block, block + got, data.begin() + static_cast<long>(pos + done));
+        done += got;
+        if (got < n)
+            break;
+    }
+    if (done == 0 && count > 0)
+        return -EFAULT;
+    *ppos += static_cast<loff_t>(done);
+    return static_cast<ssize_t>(done);
+}
+
+} // namespace
+
+const struct file_operations ramfs_file_fops = {
+    .owner = nullptr,
+    .llseek = default_llseek,
+    .read = ramfs_read,
+    .write = ramfs_write,
+    .poll = nullptr,
+    .ioctl = nullptr,
+    .unlocked_ioctl = nullptr,
+    .compat_ioctl = nullptr,
+    .open = nullptr,
+    .flush = nullptr,
+    .release = nullptr,
+    .fasync = nullptr,
+};
+
+RegularNode::RegularNode(std::string node_name, umode_t mode)
+    : Node(std::move(node_name), static_cast<umode_t>(S_IFREG | (mode & S_IALLUGO)), 0)
+{
+}
+
+const struct file_operations *RegularNode::default_fops() const
+{
+    return &ramfs_file_fops;
+}
+
+} // namespace kernel

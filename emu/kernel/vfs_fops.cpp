@@ -1,0 +1,99 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emu/kernel/vfs_fops.h"
+#include "emu/kernel/chrdev.h"
+#include "emu/kernel/file.h"
+
+namespace kernel
+{
+
+namespace
+{
+
+ssize_t generic_read_dir(struct file *, char __user *, size_t, loff_t *)
+{
+    return -EISDIR;
+}
+
+// The kernel's chrdev_open: the registration covering the node's number gives the table. The open
+// holds the device's module (the registration's owner) and the table's, as the kernel counts them.
+int chrdev_open(struct inode *inode, struct file *filp)
+{
+    const struct file_operations *fops = chrdev_fops(inode->i_rdev);
+    if (!fops)
+        return -ENXIO;
+    struct module *owner = fops->owner;
+    if (owner && !try_module_get(owner))
+        return -ENXIO;
+    if (owner && !try_module_get(owner)) {
+        module_put(owner);
+        return -ENXIO;
+    }
+    filp->f_op = fops;
+    if (fops->open) {
+        int ret = fops->open(inode, filp);
+        if (ret) {
+            if (owner)
+                module_put(owner);
+            return ret;
+        }
+    }
+    file_hold_device(filp, owner);
+    return 0;
+}
+
+int blkdev_open(struct inode *, struct file *)
+{
+    return -ENXIO;
+}
+
+} // namespace
+
+const struct file_operations dir_fops = {
+    .owner = nullptr,
+    .llseek = nullptr,
+    .read = generic_read_dir,
+    .write = nullptr,
+    .poll = nullptr,
+    .ioctl = nullptr,
+    .unlocked_ioctl = nullptr,
+    .compat_ioctl = nullptr,
+    .open = nullptr,
+    .flush = nullptr,
+    .release = nullptr,
+    .fasync = nullptr,
+};
+
+const struct file_operations def_chr_fops = {
+    .owner = nullptr,
+    .llseek = nullptr,
+    .read = nullptr,
+    .write = nullptr,
+    .poll = nullptr,
+    .ioctl = nullptr,
+    .unlocked_ioctl = nullptr,
+    .compat_ioctl = nullptr,
+    .open = chrdev_open,
+    .flush = nullptr,
+    .release = nullptr,
+    .fasync = nullptr,
+};
+
+const struct file_operations def_blk_fops = {
+    .owner = nullptr,
+    .llseek = nullptr,
+    .read = nullptr,
+    .write = nullptr,
+    .poll = nullptr,
+    .ioctl = nullptr,
+    .unlocked_ioctl = nullptr,
+    .compat_ioctl = nullptr,
+    .open = blkdev_open,
+    .flush = nullptr,
+    .release = nullptr,
+    .fasync = nullptr,
+};
+
+} // namespace kernel
