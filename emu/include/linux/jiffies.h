@@ -1,5 +1,5 @@
-#ifndef _LINUX_JIFFIES_H
-#define _LINUX_JIFFIES_H
+#ifndef _EMU_LINUX_JIFFIES_H
+#define _EMU_LINUX_JIFFIES_H
 
 #include "types.h"
 
@@ -7,9 +7,12 @@
 /* Five minutes before the 32-bit wrap, so that wrap bugs show up early on the board. */
 #define INITIAL_JIFFIES ((unsigned long)(unsigned int)(-300 * HZ))
 
-#define time_after(a, b) ((long)((b) - (a)) < 0)
-#define time_before(a, b) time_after(b, a)
-#define time_after_eq(a, b) ((long)((a) - (b)) >= 0)
+/* The longest timeout a jiffies count can express without ambiguity. */
+#define MAX_JIFFY_OFFSET ((((long)(~0UL >> 1)) >> 1) - 1)
+
+#define time_after(a, b)     ((long)((b) - (a)) < 0)
+#define time_before(a, b)    time_after(b, a)
+#define time_after_eq(a, b)  ((long)((a) - (b)) >= 0)
 #define time_before_eq(a, b) time_after_eq(b, a)
 
 __KERNEL_API_BEGIN

@@ -1,18 +1,21 @@
-#ifndef _LINUX_KERNEL_H
-#define _LINUX_KERNEL_H
+#ifndef _EMU_LINUX_KERNEL_H
+#define _EMU_LINUX_KERNEL_H
 
 #include "types.h"
 
-#define KERN_EMERG "<0>"
-#define KERN_ALERT "<1>"
-#define KERN_CRIT "<2>"
-#define KERN_ERR "<3>"
+#define KERN_EMERG   "<0>"
+#define KERN_ALERT   "<1>"
+#define KERN_CRIT    "<2>"
+#define KERN_ERR     "<3>"
 #define KERN_WARNING "<4>"
-#define KERN_NOTICE "<5>"
-#define KERN_INFO "<6>"
-#define KERN_DEBUG "<7>"
+#define KERN_NOTICE  "<5>"
+#define KERN_INFO    "<6>"
+#define KERN_DEBUG   "<7>"
+/* The default level, on a line of its own; and text that continues the open line. */
+#define KERN_DEFAULT "<d>"
+#define KERN_CONT    "<c>"
 
-#define ARRAY_SIZE(a) (sizeof(a) / sizeof((a)[0]))
+#define ARRAY_SIZE(a)                   (sizeof(a) / sizeof((a)[0]))
 #define container_of(ptr, type, member) ((type *)((char *)(ptr)-offsetof(type, member)))
 
 #undef INT_MAX
@@ -28,9 +31,9 @@
 
 typedef __builtin_va_list va_list;
 #define va_start(ap, last) __builtin_va_start(ap, last)
-#define va_arg(ap, type) __builtin_va_arg(ap, type)
-#define va_end(ap) __builtin_va_end(ap)
-#define va_copy(d, s) __builtin_va_copy(d, s)
+#define va_arg(ap, type)   __builtin_va_arg(ap, type)
+#define va_end(ap)         __builtin_va_end(ap)
+#define va_copy(d, s)      __builtin_va_copy(d, s)
 
 __KERNEL_API_BEGIN
 
@@ -40,6 +43,8 @@ int vprintk(const char *fmt, va_list args) __kernel_link(vprintk);
 
 /* The kernel's formatting rules: %p prints the pointer in hex, zero-padded, without "0x". */
 int vsnprintf(char *buf, size_t size, const char *fmt, va_list args) __kernel_link(vsnprintf);
+/* Like vsnprintf, but returns what was written into buf (0 for size 0). */
+int vscnprintf(char *buf, size_t size, const char *fmt, va_list args) __kernel_link(vscnprintf);
 int snprintf(char *buf, size_t size, const char *fmt, ...) __kernel_link(snprintf)
     __attribute__((format(printf, 3, 4)));
 int scnprintf(char *buf, size_t size, const char *fmt, ...) __kernel_link(scnprintf)

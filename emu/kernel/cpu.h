@@ -1,0 +1,91 @@
+#ifndef EMU_KERNEL_CPU_H
+#define EMU_KERNEL_CPU_H
+
+// The one CPU. A task holds it while it runs kernel code and gives it up only when it sleeps or
+// returns to user mode; the next task in wake-up order gets it. Host threads that are no task
+// (the clock, the console's controls) take it as an interrupt of the CPU.
+
+#include <mutex>
+#include <type_traits>
+
+namespace kernel
+{
+
+struct Task;
+enum class TaskMode;
+
+// The scheduler's mutex: guards the run queue, every task's mode, asleep and queued flags, and
+// the work queues of processes. Held only for moments, never while kernel code runs.
+std::unique_lock<std::mutex> sched_lock();
+// Wakes settle() and anyone waiting on a change of task modes; call with sched_lock held.
+void sched_changed();
+// Waits with sched_lock held for a change of task modes.
+void sched_wait(std::unique_lock<std::mutex> &lock);
+
+// The calling thread's task leaves user mode and waits for its turn.
+void cpu_enter(Task *t);
+// Back to user mode: the CPU goes to the next runnable task.
+void cpu_leave(Task *t);
+// A task's thread is about to end: the CPU goes to the next runnable task.
+void cpu_exit(Task *t);
+// The task that holds the CPU, or null.
+Task *cpu_owner();
+// Gives up the CPU until the task is woken and its turn comes (sched_lock not held).
+void cpu_sleep(Task *t);
+// A new task's thread waits for its first turn (it was made runnable while asleep).
+void cpu_first_turn(Task *t);
+// Lets every runnable task run first when there is one; the task stays runnable.
+void cpu_yield(Task *t);
+// Puts a sleeping task on the run queue; the caller holds the CPU.
+void cpu_make_runnable(Task *t);
+// Sets a process's mode (idle or user) while it is off the CPU; call with sched_lock held.
+void cpu_set_mode(Task *t, TaskMode mode);
+
+// Kernel code run from a host thread: as the thread's own process when it is one in user mode,
+// as an interrupt of the CPU otherwise. Nested use on a thread that holds the CPU runs directly.
+class CpuSection
+{
+  public:
+    CpuSection();
+    ~CpuSection();
+    CpuSection(const CpuSection &) = delete;
+    CpuSection &operator=(const CpuSection &) = delete;
+
+  private:
+    Task *entered_ = nullptr;
+};
+
+template <class F>
+auto with_cpu(F &&fn) -> std::invoke_result_t<F &>
+{
+    CpuSection section;
+    return fn();
+}
+
+// Kernel code run as an interrupt of the CPU (the clock's tick), also from a process's thread.
+class InterruptSection
+{
+  public:
+    InterruptSection();
+    ~InterruptSection();
+    InterruptSection(const InterruptSection &) = delete;
+    InterruptSection &operator=(const InterruptSection &) = delete;
+
+  private:
+    Task *interrupted_;
+};
+
+template <class F>
+auto in_interrupt(F &&fn) -> std::invoke_result_t<F &>
+{
+    InterruptSection section;
+    return fn();
+}
+
+// Returns once nothing is runnable: every task asleep in the kernel, every process idle (the
+// caller's own may be in user mode), and no host thread waiting for the CPU.
+void settle();
+
+} // namespace kernel
+
+#endif

@@ -1,0 +1,22 @@
+#ifndef EMU_KERNEL_PRINTK_H
+#define EMU_KERNEL_PRINTK_H
+
+// The kernel log buffer: whole lines with their level, the line still open, and the count of bug
+// reports. Its host side is emu/api/log.h.
+
+#include <cstddef>
+#include <string>
+
+namespace kernel
+{
+
+// Adds printk output (already formatted) to the log; the result is what printk returns.
+int log_store(const char *text, std::size_t len);
+// Counts a bug report whose headline is already in the log.
+void log_count_bug(const std::string &headline);
+// Empties the log and forgets the bug reports (at boot).
+void log_reset();
+
+} // namespace kernel
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef EMU_KERNEL_SLAB_H
+#define EMU_KERNEL_SLAB_H
+
+// The kernel heap's accounting: every live kmalloc block with the module that asked for it (null:
+// the kernel itself), for the loader's leak report at unload.
+
+#include <cstddef>
+#include <vector>
+
+namespace kernel
+{
+
+struct module;
+
+struct SlabBlock {
+    const void *block;
+    std::size_t size; // what was asked for
+};
+
+std::size_t slab_live_blocks(const struct module *owner);
+// The owner's live blocks, oldest first.
+std::vector<SlabBlock> slab_blocks(const struct module *owner);
+// Frees the owner's live blocks (after the leak report); returns how many there were.
+std::size_t slab_free_all(const struct module *owner);
+// Frees every block and disarms injected failures (at boot and shutdown).
+void slab_reset();
+
+} // namespace kernel
+
+#endif
