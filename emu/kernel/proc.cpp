@@ -7,6 +7,7 @@
 #include "emu/kernel/proc.h"
 #include "emu/kernel/caller_module.h"
 #include "emu/kernel/chrdev.h"
+#include "emu/kernel/debug.h"
 #include "emu/kernel/ksyms.h"
 #include "emu/kernel/vfs_fops.h"
 #include "linux/kernel.h"
@@ -61,8 +62,10 @@ ProcNode *proc_create(const char *name, mode_t mode, struct proc_dir_entry *pare
     auto entry = std::make_shared<ProcNode>(fn, mode);
     entry->record = record;
     entry->owner = owner;
-    if (child_named(*dir, fn))
+    if (child_named(*dir, fn)) {
+        report_bug("WARNING: at proc_register()");
         printk(KERN_WARNING "proc_dir_entry '%s/%s' already registered\n", dir->pde.name, fn);
+    }
     entry->pde.parent = &dir->pde;
     add_child(*dir, entry);
     return entry.get();
@@ -151,10 +154,12 @@ extern "C" void remove_proc_entry(const char *name, struct proc_dir_entry *paren
         return;
     ProcNode &de = *victim->as_proc();
     unlink_entry(de);
-    if (!de.children.empty())
+    if (!de.children.empty()) {
+        report_bug("WARNING: at remove_proc_entry()");
         printk(KERN_WARNING
                "remove_proc_entry: removing non-empty directory '%s/%s', leaking at least '%s'\n",
                dir->pde.name, de.pde.name, de.children.front()->name.c_str());
+    }
 }
 KERNEL_EXPORT(remove_proc_entry);
 

@@ -19,7 +19,7 @@ namespace
 
 // A read_proc callback is asked for at most this much per call.
 constexpr size_t proc_block_size = PAGE_SIZE - 1024;
-constexpr loff_t max_non_lfs = (1L << 31) - 1;
+constexpr loff_t max_non_lfs = 0x7fffffff;
 
 ProcNode *proc_of(struct file *filp)
 {
@@ -87,8 +87,12 @@ ssize_t read_proc_text(ProcNode &de, char __user *buf, size_t nbytes, loff_t *pp
                 printk(KERN_ERR "proc_file_read: Apparent buffer overflow!\n");
                 n = PAGE_SIZE;
             }
-            if (n > count)
+            if (n > count) {
+                // The kernel would copy the whole record past the reader's count; the reader
+                // gets count bytes of it.
                 printk(KERN_WARNING "proc_file_read: Read count exceeded\n");
+                n = count;
+            }
         } else {
             auto startoff = static_cast<unsigned long>(start_at - page_at);
             if (n > static_cast<int>(PAGE_SIZE - startoff)) {

@@ -1,5 +1,5 @@
-#ifndef _ASM_ATOMIC_H
-#define _ASM_ATOMIC_H
+#ifndef _EMU_ASM_ATOMIC_H
+#define _EMU_ASM_ATOMIC_H
 
 #include "../linux/types.h"
 

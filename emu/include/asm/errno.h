@@ -1,5 +1,5 @@
-#ifndef _ASM_ERRNO_H
-#define _ASM_ERRNO_H
+#ifndef _EMU_ASM_ERRNO_H
+#define _EMU_ASM_ERRNO_H
 
 /*
  * Error numbers of the board (MIPS). Host code built into the emulated kernel may already carry the C

@@ -1,5 +1,5 @@
-#ifndef _ASM_FCNTL_H
-#define _ASM_FCNTL_H
+#ifndef _EMU_ASM_FCNTL_H
+#define _EMU_ASM_FCNTL_H
 
 /* Open flags of the board (MIPS); they replace any the host's headers brought. */
 #undef O_ACCMODE

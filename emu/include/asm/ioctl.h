@@ -1,5 +1,5 @@
-#ifndef _ASM_IOCTL_H
-#define _ASM_IOCTL_H
+#ifndef _EMU_ASM_IOCTL_H
+#define _EMU_ASM_IOCTL_H
 
 /* The board's (MIPS) encoding: number 0-7, type 8-15, size 16-28 (13 bits), direction 29-31. */
 #undef _IOC_NRBITS

@@ -1,5 +1,5 @@
-#ifndef _ASM_PAGE_H
-#define _ASM_PAGE_H
+#ifndef _EMU_ASM_PAGE_H
+#define _EMU_ASM_PAGE_H
 
 /* The board's pages are 4 KiB; a proc read callback gets one page to write its text into. */
 #undef PAGE_SHIFT

@@ -1,5 +1,5 @@
-#ifndef _ASM_POLL_H
-#define _ASM_POLL_H
+#ifndef _EMU_ASM_POLL_H
+#define _EMU_ASM_POLL_H
 
 #include "../linux/compiler.h"
 

@@ -1,4 +1,4 @@
-#ifndef _ASM_SEMAPHORE_H
-#define _ASM_SEMAPHORE_H
+#ifndef _EMU_ASM_SEMAPHORE_H
+#define _EMU_ASM_SEMAPHORE_H
 #include "../linux/semaphore.h"
 #endif

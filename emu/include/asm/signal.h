@@ -1,5 +1,5 @@
-#ifndef _ASM_SIGNAL_H
-#define _ASM_SIGNAL_H
+#ifndef _EMU_ASM_SIGNAL_H
+#define _EMU_ASM_SIGNAL_H
 
 /* Signal numbers and flags of the board (MIPS); they replace any the host's headers brought. */
 #undef SIGHUP

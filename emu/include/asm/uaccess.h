@@ -1,5 +1,5 @@
-#ifndef _ASM_UACCESS_H
-#define _ASM_UACCESS_H
+#ifndef _EMU_ASM_UACCESS_H
+#define _EMU_ASM_UACCESS_H
 
 #include "../linux/types.h"
 #include "../linux/errno.h"

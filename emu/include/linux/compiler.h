@@ -1,5 +1,5 @@
-#ifndef _LINUX_COMPILER_H
-#define _LINUX_COMPILER_H
+#ifndef _EMU_LINUX_COMPILER_H
+#define _EMU_LINUX_COMPILER_H
 
 #define __user
 #define __iomem

@@ -1,5 +1,5 @@
-#ifndef _LINUX_DELAY_H
-#define _LINUX_DELAY_H
+#ifndef _EMU_LINUX_DELAY_H
+#define _EMU_LINUX_DELAY_H
 
 #include "types.h"
 

@@ -1,4 +1,4 @@
-#ifndef _LINUX_ERRNO_H
-#define _LINUX_ERRNO_H
+#ifndef _EMU_LINUX_ERRNO_H
+#define _EMU_LINUX_ERRNO_H
 #include "../asm/errno.h"
 #endif

@@ -1,4 +1,4 @@
-#ifndef _LINUX_FCNTL_H
-#define _LINUX_FCNTL_H
+#ifndef _EMU_LINUX_FCNTL_H
+#define _EMU_LINUX_FCNTL_H
 #include "../asm/fcntl.h"
 #endif

@@ -1,5 +1,5 @@
-#ifndef _LINUX_GFP_H
-#define _LINUX_GFP_H
+#ifndef _EMU_LINUX_GFP_H
+#define _EMU_LINUX_GFP_H
 
 #define __GFP_WAIT 0x10u
 #define __GFP_IO 0x40u

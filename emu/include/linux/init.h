@@ -1,5 +1,5 @@
-#ifndef _LINUX_INIT_H
-#define _LINUX_INIT_H
+#ifndef _EMU_LINUX_INIT_H
+#define _EMU_LINUX_INIT_H
 
 #include "compiler.h"
 

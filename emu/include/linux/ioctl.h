@@ -1,4 +1,4 @@
-#ifndef _LINUX_IOCTL_H
-#define _LINUX_IOCTL_H
+#ifndef _EMU_LINUX_IOCTL_H
+#define _EMU_LINUX_IOCTL_H
 #include "../asm/ioctl.h"
 #endif

@@ -1,5 +1,5 @@
-#ifndef _LINUX_IRQFLAGS_H
-#define _LINUX_IRQFLAGS_H
+#ifndef _EMU_LINUX_IRQFLAGS_H
+#define _EMU_LINUX_IRQFLAGS_H
 
 #include "types.h"
 

@@ -1,5 +1,5 @@
-#ifndef _LINUX_KDEV_T_H
-#define _LINUX_KDEV_T_H
+#ifndef _EMU_LINUX_KDEV_T_H
+#define _EMU_LINUX_KDEV_T_H
 
 #define MINORBITS 20
 #define MINORMASK ((1U << MINORBITS) - 1)

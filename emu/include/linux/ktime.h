@@ -1,4 +1,4 @@
-#ifndef _LINUX_KTIME_H
-#define _LINUX_KTIME_H
+#ifndef _EMU_LINUX_KTIME_H
+#define _EMU_LINUX_KTIME_H
 #include "time.h"
 #endif

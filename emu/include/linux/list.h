@@ -1,5 +1,5 @@
-#ifndef _LINUX_LIST_H
-#define _LINUX_LIST_H
+#ifndef _EMU_LINUX_LIST_H
+#define _EMU_LINUX_LIST_H
 
 #include "types.h"
 #include "kernel.h"

@@ -1,5 +1,5 @@
-#ifndef _LINUX_MODULE_H
-#define _LINUX_MODULE_H
+#ifndef _EMU_LINUX_MODULE_H
+#define _EMU_LINUX_MODULE_H
 
 #include "types.h"
 #include "moduleparam.h"

@@ -1,5 +1,5 @@
-#ifndef _LINUX_MODULEPARAM_H
-#define _LINUX_MODULEPARAM_H
+#ifndef _EMU_LINUX_MODULEPARAM_H
+#define _EMU_LINUX_MODULEPARAM_H
 
 #include "types.h"
 

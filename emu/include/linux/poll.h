@@ -1,5 +1,5 @@
-#ifndef _LINUX_POLL_H
-#define _LINUX_POLL_H
+#ifndef _EMU_LINUX_POLL_H
+#define _EMU_LINUX_POLL_H
 
 #include "types.h"
 #include "wait.h"

@@ -1,5 +1,5 @@
-#ifndef _LINUX_PROC_FS_H
-#define _LINUX_PROC_FS_H
+#ifndef _EMU_LINUX_PROC_FS_H
+#define _EMU_LINUX_PROC_FS_H
 
 #include "types.h"
 #include "stat.h"

@@ -1,5 +1,5 @@
-#ifndef _LINUX_SCHED_H
-#define _LINUX_SCHED_H
+#ifndef _EMU_LINUX_SCHED_H
+#define _EMU_LINUX_SCHED_H
 
 #include "types.h"
 #include "signal.h"

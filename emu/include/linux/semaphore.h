@@ -1,5 +1,5 @@
-#ifndef _LINUX_SEMAPHORE_H
-#define _LINUX_SEMAPHORE_H
+#ifndef _EMU_LINUX_SEMAPHORE_H
+#define _EMU_LINUX_SEMAPHORE_H
 
 #include "types.h"
 #include "list.h"

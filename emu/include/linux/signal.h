@@ -1,4 +1,4 @@
-#ifndef _LINUX_SIGNAL_H
-#define _LINUX_SIGNAL_H
+#ifndef _EMU_LINUX_SIGNAL_H
+#define _EMU_LINUX_SIGNAL_H
 #include "../asm/signal.h"
 #endif

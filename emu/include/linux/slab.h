@@ -1,5 +1,5 @@
-#ifndef _LINUX_SLAB_H
-#define _LINUX_SLAB_H
+#ifndef _EMU_LINUX_SLAB_H
+#define _EMU_LINUX_SLAB_H
 
 #include "types.h"
 #include "gfp.h"

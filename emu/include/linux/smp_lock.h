@@ -1,5 +1,5 @@
-#ifndef _LINUX_SMP_LOCK_H
-#define _LINUX_SMP_LOCK_H
+#ifndef _EMU_LINUX_SMP_LOCK_H
+#define _EMU_LINUX_SMP_LOCK_H
 
 #include "types.h"
 

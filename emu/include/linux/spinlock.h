@@ -1,5 +1,5 @@
-#ifndef _LINUX_SPINLOCK_H
-#define _LINUX_SPINLOCK_H
+#ifndef _EMU_LINUX_SPINLOCK_H
+#define _EMU_LINUX_SPINLOCK_H
 
 #include "types.h"
 #include "irqflags.h"

@@ -1,5 +1,5 @@
-#ifndef _LINUX_STAT_H
-#define _LINUX_STAT_H
+#ifndef _EMU_LINUX_STAT_H
+#define _EMU_LINUX_STAT_H
 
 /* File modes; they replace any the host's headers brought (the values are the same). */
 #undef S_IFMT

@@ -1,5 +1,5 @@
-#ifndef _LINUX_STDDEF_H
-#define _LINUX_STDDEF_H
+#ifndef _EMU_LINUX_STDDEF_H
+#define _EMU_LINUX_STDDEF_H
 
 #undef NULL
 #ifdef __cplusplus

@@ -1,5 +1,5 @@
-#ifndef _LINUX_STRING_H
-#define _LINUX_STRING_H
+#ifndef _EMU_LINUX_STRING_H
+#define _EMU_LINUX_STRING_H
 
 #include "types.h"
 

@@ -1,5 +1,5 @@
-#ifndef _LINUX_TIME_H
-#define _LINUX_TIME_H
+#ifndef _EMU_LINUX_TIME_H
+#define _EMU_LINUX_TIME_H
 
 #include "types.h"
 

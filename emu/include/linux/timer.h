@@ -1,5 +1,5 @@
-#ifndef _LINUX_TIMER_H
-#define _LINUX_TIMER_H
+#ifndef _EMU_LINUX_TIMER_H
+#define _EMU_LINUX_TIMER_H
 
 #include "types.h"
 #include "list.h"

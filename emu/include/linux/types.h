@@ -1,5 +1,5 @@
-#ifndef _LINUX_TYPES_H
-#define _LINUX_TYPES_H
+#ifndef _EMU_LINUX_TYPES_H
+#define _EMU_LINUX_TYPES_H
 
 #include "stddef.h"
 #include "compiler.h"

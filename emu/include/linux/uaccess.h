@@ -1,4 +1,4 @@
-#ifndef _LINUX_UACCESS_H
-#define _LINUX_UACCESS_H
+#ifndef _EMU_LINUX_UACCESS_H
+#define _EMU_LINUX_UACCESS_H
 #include "../asm/uaccess.h"
 #endif

@@ -1,5 +1,5 @@
-#ifndef _LINUX_WAIT_H
-#define _LINUX_WAIT_H
+#ifndef _EMU_LINUX_WAIT_H
+#define _EMU_LINUX_WAIT_H
 
 #include "types.h"
 #include "list.h"
