@@ -3,6 +3,7 @@
 #include "emu/kernel/files.h"
 #include "emu/kernel/kthread.h"
 #include "emu/kernel/mm.h"
+#include "emu/kernel/module.h"
 #include "emu/kernel/printk.h"
 #include "emu/kernel/process.h"
 #include "emu/kernel/sched.h"
@@ -32,7 +33,10 @@ void boot()
     });
     kernel::slab_reset();
     kernel::tasks_reset();
-    kernel::with_cpu([] { kernel::vfs_init(); });
+    kernel::with_cpu([] {
+        kernel::vfs_init();
+        kernel::modules_boot();
+    });
     board_up = true;
 }
 
@@ -46,8 +50,11 @@ void shutdown()
     kernel::settle();
     kernel::processes_reap();
     kernel::kthreads_reap();
-    kernel::with_cpu([] { kernel::timers_reset(); });
-    kernel::slab_reset();
+    kernel::with_cpu([] {
+        kernel::timers_reset();
+        kernel::modules_shutdown();
+        kernel::vfs_exit();
+    });
     kernel::tasks_reset();
     board_up = false;
 }

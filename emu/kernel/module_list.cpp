@@ -1,0 +1,104 @@
+#include "emu/kernel/module_list.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "emu/kernel/debug.h"
+
+namespace kernel
+{
+
+namespace
+{
+
+std::list<std::unique_ptr<Module>> &list()
+{
+    static std::list<std::unique_ptr<Module>> loaded;
+    return loaded;
+}
+
+struct Sync {
+    struct semaphore mutex;
+    wait_queue_head_t wq;
+};
+
+Sync &sync()
+{
+    static Sync s;
+    return s;
+}
+
+} // namespace
+
+const std::list<std::unique_ptr<Module>> &modules()
+{
+    return list();
+}
+
+Module *find_module(const char *name)
+{
+    for (const auto &m : list())
+        if (m->name == name)
+            return m.get();
+    return nullptr;
+}
+
+struct semaphore &module_mutex()
+{
+    return sync().mutex;
+}
+wait_queue_head_t &module_wq()
+{
+    return sync().wq;
+}
+
+Module *link_module(std::unique_ptr<Module> m)
+{
+    list().push_front(std::move(m));
+    return list().front().get();
+}
+
+void module_unuse_all(Module &m)
+{
+    for (Module *used : m.uses) {
+        used->users.remove(&m);
+        module_put(used->mod);
+    }
+    m.uses.clear();
+}
+
+void free_module(Module *m)
+{
+    auto it = std::find_if(list().begin(), list().end(),
+                           [m](const std::unique_ptr<Module> &p) { return p.get() == m; });
+    std::unique_ptr<Module> owned = std::move(*it);
+    list().erase(it);
+    module_unuse_all(*m);
+    report_module_leaks(*m);
+    dlclose(m->handle);
+    // Every load must start from the file's pristine data: the object must really be gone.
+    if (void *still = dlopen(m->path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(still);
+        report_bug("BUG: module %s is still mapped after unload", m->name.c_str());
+    }
+}
+
+void modules_sync_init()
+{
+    sema_init(&sync().mutex, 1);
+    init_waitqueue_head(&sync().wq);
+}
+
+void modules_shutdown()
+{
+    // The latest first: a module goes before the modules it uses.
+    while (!list().empty()) {
+        std::unique_ptr<Module> m = std::move(list().front());
+        list().pop_front();
+        dlclose(m->handle);
+    }
+}
+
+} // namespace kernel

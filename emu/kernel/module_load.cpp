@@ -1,0 +1,234 @@
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "emu/kernel/ksyms.h"
+#include "emu/kernel/module_list.h"
+#include "emu/kernel/module_params.h"
+#include "linux/errno.h"
+#include "linux/jiffies.h"
+#include "linux/kernel.h"
+
+namespace kernel
+{
+
+namespace
+{
+
+// Undefined symbols of the compiler's own runtime (sanitizer instrumentation), not kernel symbols.
+bool compiler_runtime(std::string_view link_name)
+{
+    for (std::string_view prefix : {"__asan_", "__ubsan_", "__sanitizer_"})
+        if (link_name.starts_with(prefix))
+            return true;
+    return false;
+}
+
+struct Found {
+    bool found;
+    Module *owner; // null: the kernel's own export
+};
+
+// The definition a module binds to: the kernel's exports first, then those of loaded modules.
+// GPL-only ones are invisible to a module whose licence is not GPL-compatible.
+Found find_symbol(const ModuleImport &import, bool gplok)
+{
+    if (const KernelSymbol *k = ksym_find(import.name.c_str())) {
+        // A routine the kernel links under a name of its own is not reached by its plain name:
+        // that would bind to the C library's routine of the same name.
+        const bool renamed =
+            import.link_name == import.name &&
+            dlsym(RTLD_DEFAULT, (__KERNEL_LINK_PREFIX + import.name).c_str()) != nullptr;
+        if (!renamed && (gplok || !k->gpl_only))
+            return {true, nullptr};
+        return {false, nullptr};
+    }
+    if (import.link_name != import.name)
+        return {false, nullptr};
+    for (const auto &m : modules())
+        for (const ModuleExport &e : m->exports)
+            if (e.name == import.name)
+                return {gplok || !e.gpl_only, m.get()};
+    return {false, nullptr};
+}
+
+int strong_try_module_get(Module *m)
+{
+    if (m->state == ModuleState::coming)
+        return -EBUSY;
+    return try_module_get(m->mod) ? 0 : -ENOENT;
+}
+
+// Records that a uses b and takes a reference on b; waits a while for b to finish its init.
+bool use_module(Module *a, Module *b)
+{
+    if (!b || std::find(a->uses.begin(), a->uses.end(), b) != a->uses.end())
+        return true;
+    int err = 0;
+    if (wait_event_interruptible_timeout(module_wq(), (err = strong_try_module_get(b)) != -EBUSY,
+                                         30 * HZ) <= 0) {
+        printk("%s: gave up waiting for init of module %s.\n", a->name.c_str(), b->name.c_str());
+        return false;
+    }
+    if (err)
+        return false;
+    b->users.push_front(a);
+    a->uses.push_back(b);
+    return true;
+}
+
+long resolve_symbols(Module *m, const ModuleFile &file)
+{
+    long err = 0;
+    for (const ModuleImport &import : file.imports) {
+        if (compiler_runtime(import.link_name))
+            continue;
+        const Found f = find_symbol(import, !m->proprietary);
+        if (f.found && use_module(m, f.owner))
+            continue;
+        if (import.weak)
+            continue;
+        printk(KERN_WARNING "%s: Unknown symbol %s\n", m->name.c_str(), import.name.c_str());
+        err = -ENOENT;
+    }
+    return err;
+}
+
+long verify_export_symbols(const Module *m)
+{
+    for (const ModuleExport &e : m->exports) {
+        const Found f = find_symbol({e.name, e.name, false}, true);
+        if (f.found) {
+            printk(KERN_ERR "%s: exports duplicate symbol %s (owned by %s)\n", m->name.c_str(),
+                   e.name.c_str(), f.owner ? f.owner->name.c_str() : "kernel");
+            return -ENOEXEC;
+        }
+    }
+    return 0;
+}
+
+long map_module(Module *m)
+{
+    if (void *stale = dlopen(m->path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(stale);
+        printk(KERN_ERR "%s: an earlier load is still mapped\n", m->name.c_str());
+        return -ENOEXEC;
+    }
+    m->handle = dlopen(m->path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!m->handle) {
+        printk(KERN_ERR "%s: cannot map: %s\n", m->name.c_str(), dlerror());
+        return -ENOEXEC;
+    }
+    m->mod = static_cast<struct module *>(dlsym(m->handle, "__this_module"));
+    m->mod->emu = m;
+    Dl_info where{};
+    dladdr(m->mod, &where);
+    m->base = where.dli_fbase;
+    m->init = reinterpret_cast<int (*)()>(dlsym(m->handle, "init_module"));
+    m->exit = reinterpret_cast<void (*)()>(dlsym(m->handle, "cleanup_module"));
+    return 0;
+}
+
+long set_params(Module *m, const ModuleFile &file)
+{
+    std::vector<const struct kernel_param *> params;
+    for (const std::string &record : file.param_records)
+        params.push_back(
+            static_cast<const struct kernel_param *>(dlsym(m->handle, record.c_str())));
+    return parse_module_args(m->name.c_str(), m->args.get(), params);
+}
+
+// Everything before init: read the file, bind it, map it, set its parameters. With module_mutex
+// held; on success the module is in the list, coming, holding its initial reference.
+long load_module(const char *path, const char *uargs, Module **loaded)
+{
+    ModuleFile file;
+    std::string complaint;
+    if (long err = read_module_file(path, file, &complaint)) {
+        if (!complaint.empty())
+            printk(KERN_WARNING "%s\n", complaint.c_str());
+        return err;
+    }
+    if (!file.pinned_by.empty()) {
+        printk(KERN_ERR "%s: would stay mapped after unload (%s)\n", file.name.c_str(),
+               file.pinned_by.front().c_str());
+        return -ENOEXEC;
+    }
+    auto m = std::make_unique<Module>();
+    m->name = file.name;
+    m->path = path;
+    m->size = file.size;
+    m->exports = file.exports;
+    const std::size_t len = std::strlen(uargs);
+    m->args = std::make_unique<char[]>(len + 1);
+    std::memcpy(m->args.get(), uargs, len + 1);
+
+    if (find_module(m->name.c_str()))
+        return -EEXIST;
+
+    const std::string license = file.info("license").value_or("unspecified");
+    if (!license_is_gpl_compatible(license.c_str())) {
+        m->proprietary = true;
+        taint_proprietary(m->name.c_str(), license.c_str());
+    }
+
+    long err = resolve_symbols(m.get(), file);
+    if (!err)
+        err = verify_export_symbols(m.get());
+    if (!err)
+        err = map_module(m.get());
+    if (err) {
+        module_unuse_all(*m);
+        return err;
+    }
+    m->refs = 1;
+    m->waiter = current;
+    Module *linked = link_module(std::move(m));
+    if (long perr = set_params(linked, file)) {
+        free_module(linked);
+        return perr;
+    }
+    *loaded = linked;
+    return 0;
+}
+
+} // namespace
+
+long sys_init_module(const char *path, const char *args)
+{
+    if (down_interruptible(&module_mutex()) != 0)
+        return -EINTR;
+    Module *m = nullptr;
+    long err = load_module(path, args ? args : "", &m);
+    up(&module_mutex());
+    if (err)
+        return err;
+
+    const int ret = m->init ? m->init() : 0;
+    if (ret < 0) {
+        m->state = ModuleState::going;
+        module_put(m->mod);
+        down(&module_mutex());
+        free_module(m);
+        up(&module_mutex());
+        wake_up(&module_wq());
+        return ret;
+    }
+    if (ret > 0)
+        printk(KERN_WARNING "%s: '%s'->init suspiciously returned %d, it should follow 0/-E "
+                            "convention\n%s: loading module anyway...\n",
+               __func__, m->name.c_str(), ret, __func__);
+    m->state = ModuleState::live;
+    wake_up(&module_wq());
+    down(&module_mutex());
+    // The initial reference, held while init ran.
+    module_put(m->mod);
+    up(&module_mutex());
+    return 0;
+}
+
+} // namespace kernel

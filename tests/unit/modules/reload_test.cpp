@@ -1,0 +1,46 @@
+// Every load starts from the module file's pristine data, and an unload really unmaps the file.
+
+#include <dlfcn.h>
+
+#include "module_fixture.h"
+
+namespace modules_test
+{
+namespace
+{
+
+using ::testing::ElementsAre;
+
+bool mapped(const std::string &path)
+{
+    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST_F(ModuleTest, EveryLoadStartsFromPristineDataAndUnloadUnmapsTheFile)
+{
+    const std::string path = emu::module_path("fresh_data");
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_EQ(insmod("fresh_data"), 0);
+        EXPECT_TRUE(mapped(path));
+        ASSERT_EQ(rmmod("fresh_data"), 0);
+        EXPECT_FALSE(mapped(path));
+        EXPECT_THAT(new_log(), ElementsAre("fresh_data: loads=1 data=pristine"));
+    }
+}
+
+TEST_F(ModuleTest, AFailedLoadLeavesNothingMapped)
+{
+    // Refused after mapping (bad parameter) and after init (init failed).
+    ASSERT_EQ(insmod("init_result", "result=x"), -board::einval);
+    EXPECT_FALSE(mapped(emu::module_path("init_result")));
+    ASSERT_EQ(insmod("init_result", "result=-5"), -board::eio);
+    EXPECT_FALSE(mapped(emu::module_path("init_result")));
+    EXPECT_FALSE(lsmod("init_result"));
+}
+
+} // namespace
+} // namespace modules_test
