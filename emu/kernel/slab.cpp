@@ -187,9 +187,12 @@ void slab_reset()
 {
     Heap &h = heap();
     std::lock_guard<std::mutex> lock(h.mutex);
+    // Blocks of the board before may still be in use by what outlives a boot (a module's record
+    // at the same address must not inherit them): they stay live, owned by nobody of this boot.
+    static const struct module previous_boot {
+    };
     for (auto &[block, live] : h.live)
-        std::free(const_cast<void *>(block));
-    h.live.clear();
+        live.owner = &previous_boot;
     h.injections.clear();
     h.injected = 0;
 }

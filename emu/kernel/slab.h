@@ -22,7 +22,8 @@ std::size_t slab_live_blocks(const struct module *owner);
 std::vector<SlabBlock> slab_blocks(const struct module *owner);
 // Frees the owner's live blocks (after the leak report); returns how many there were.
 std::size_t slab_free_all(const struct module *owner);
-// Frees every block and disarms injected failures (at boot and shutdown).
+// At boot: disarms injected failures; blocks left from before stay live but belong to no owner
+// of this boot.
 void slab_reset();
 
 } // namespace kernel
