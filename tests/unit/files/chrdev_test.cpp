@@ -1,0 +1,153 @@
+// Character-device registration: the majors the kernel chooses, taken majors, /proc/devices, and
+// opening nodes that no registration covers.
+
+#include "files_fixture.h"
+
+namespace files_test
+{
+namespace
+{
+
+using ::testing::HasSubstr;
+
+class ChrdevTest : public FilesTest
+{
+  protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        ASSERT_EQ(insmod("vfs_chrdev_ctl"), 0);
+    }
+
+    // Runs "reg MAJOR NAME" or "unreg MAJOR NAME": register_chrdev's result, 0 for unregister.
+    long command(const std::string &cmd)
+    {
+        const std::string line = cmd + "\n";
+        EXPECT_EQ(echo("/proc/vfs_chrdev_ctl", line), static_cast<long>(line.size())) << cmd;
+        return std::stol(cat("/proc/vfs_chrdev_ctl"));
+    }
+};
+
+struct Step {
+    const char *command;
+    long result;
+};
+
+struct RegistrationCase {
+    const char *name;
+    std::vector<Step> steps;
+    const char *devices; // /proc/devices afterwards
+};
+
+class RegistrationTest : public ChrdevTest, public ::testing::WithParamInterface<RegistrationCase>
+{
+};
+
+TEST_P(RegistrationTest, ResultsAndDeviceList)
+{
+    for (const Step &step : GetParam().steps)
+        EXPECT_EQ(command(step.command), step.result) << step.command;
+    EXPECT_EQ(cat("/proc/devices"), GetParam().devices);
+}
+
+const RegistrationCase registration_cases[] = {
+    {"major_0_chooses_from_254_down",
+     {{"reg 0 a", 254}, {"reg 0 b", 253}, {"reg 0 c", 252}},
+     "Character devices:\n252 c\n253 b\n254 a\n"},
+    {"given_major_gives_0_then_busy",
+     {{"reg 200 a", 0}, {"reg 200 b", -EBUSY}},
+     "Character devices:\n200 a\n"},
+    {"major_0_passes_a_taken_254",
+     {{"reg 254 a", 0}, {"reg 0 b", 253}},
+     "Character devices:\n253 b\n254 a\n"},
+    {"freed_major_chosen_again",
+     {{"reg 0 a", 254}, {"unreg 254 a", 0}, {"reg 0 b", 254}},
+     "Character devices:\n254 b\n"},
+    {"unregister_does_not_compare_the_name",
+     {{"reg 0 a", 254}, {"unreg 254 other", 0}, {"reg 254 b", 0}},
+     "Character devices:\n254 b\n"},
+    {"unregister_of_a_free_major_changes_nothing",
+     {{"reg 10 a", 0}, {"unreg 11 a", 0}, {"reg 11 b", 0}},
+     "Character devices:\n 10 a\n 11 b\n"},
+    // Majors are hashed by major % 255: 509 fills the slot of 254, which major 0 then passes,
+    // and the list goes by slot.
+    {"major_above_254_shares_a_slot",
+     {{"reg 509 big", 0}, {"reg 0 next", 253}, {"reg 254 small", 0}},
+     "Character devices:\n253 next\n254 small\n509 big\n"},
+    {"major_beyond_a_device_number",
+     {{"reg 4096 a", -EINVAL}, {"reg 4095 b", 0}},
+     "Character devices:\n4095 b\n"},
+    {"name_cut_at_63_characters",
+     {{"reg 7 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", 0}},
+     "Character devices:\n  7 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Chrdev, RegistrationTest, ::testing::ValuesIn(registration_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ChrdevTest, MajorZeroIsBusyWhenEveryMajorIsTaken)
+{
+    for (long major = 254; major >= 1; major--)
+        ASSERT_EQ(command("reg 0 d"), major);
+    EXPECT_EQ(command("reg 0 last"), -EBUSY);
+    EXPECT_EQ(command("unreg 100 d"), 0);
+    EXPECT_EQ(command("reg 0 last"), 100);
+}
+
+TEST_F(ChrdevTest, UnloadGivesTheMajorsBack)
+{
+    EXPECT_EQ(command("reg 0 a"), 254);
+    EXPECT_EQ(rmmod("vfs_chrdev_ctl"), 0);
+    EXPECT_EQ(cat("/proc/devices"), "Character devices:\n");
+}
+
+struct OpenCase {
+    const char *name;
+    unsigned int type;
+    unsigned int major; // 0: the major of "probe"
+    unsigned int minor;
+    long result;
+};
+
+class NodeOpenTest : public FilesTest, public ::testing::WithParamInterface<OpenCase>
+{
+};
+
+TEST_P(NodeOpenTest, OpenOfANode)
+{
+    ASSERT_EQ(insmod("vfs_probe"), 0);
+    const OpenCase &c = GetParam();
+    const unsigned int major = c.major ? c.major : static_cast<unsigned int>(major_of("vfs_probe"));
+    ASSERT_EQ(mknod("/dev/node", c.type | 0600, major, c.minor), 0);
+    long fd = open("/dev/node", O_RDWR);
+    EXPECT_EQ(fd < 0 ? fd : 0, c.result);
+    if (fd >= 0) {
+        EXPECT_EQ(close(fd), 0);
+    }
+}
+
+const OpenCase node_open_cases[] = {
+    {"registered_major", S_IFCHR, 0, 1, 0},
+    {"major_nobody_registered", S_IFCHR, 42, 0, -ENXIO},
+    {"minor_beyond_the_registered_range", S_IFCHR, 0, 256, -ENXIO},
+    // The driver's own open refuses this minor.
+    {"minor_the_driver_refuses", S_IFCHR, 0, 255, -ENODEV},
+    {"block_node", S_IFBLK, 0, 0, -ENXIO},
+};
+
+INSTANTIATE_TEST_SUITE_P(Chrdev, NodeOpenTest, ::testing::ValuesIn(node_open_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, OpenAfterUnregisterFindsNoDevice)
+{
+    ASSERT_EQ(insmod("vfs_probe"), 0);
+    const std::string path = node_for("vfs_probe", 1);
+    long fd = open(path, O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(close(fd), 0);
+    ASSERT_EQ(rmmod("vfs_probe"), 0);
+    EXPECT_EQ(open(path, O_RDONLY), -ENXIO);
+}
+
+} // namespace
+} // namespace files_test
