@@ -78,5 +78,36 @@ TEST_F(InitWaitTest, AUserGivesUpAfterThirtySeconds)
     EXPECT_EQ(lsmod("slow_init")->use_count, 0u);
 }
 
+// The user's load waits holding the loader's lock: a load behind it waits for the lock. A signal
+// ends either wait: the lock's with -EINTR, the wait for the init as a failed binding.
+TEST_F(InitWaitTest, ASignalEndsTheWaits)
+{
+    const int sigusr1 = emu::signal_number("SIGUSR1");
+    const emu::Pid third = emu::spawn("third");
+    for (emu::Pid pid : {user, third})
+        ASSERT_EQ(emu::set_signal_action(pid, sigusr1, emu::Disposition::handler), 0);
+    emu::Job slow = start_insmod(loader, "slow_init", "sleep_s=5");
+    emu::settle();
+    emu::Job dependent = start_insmod(user, "slow_user");
+    emu::settle();
+    emu::Job behind = start_insmod(third, "fresh_data");
+    emu::settle();
+    ASSERT_FALSE(behind.finished());
+    new_log();
+
+    ASSERT_EQ(emu::kill(third, sigusr1), 0);
+    EXPECT_EQ(behind.wait().value, -board::eintr);
+    ASSERT_FALSE(dependent.finished());
+
+    ASSERT_EQ(emu::kill(user, sigusr1), 0);
+    EXPECT_EQ(dependent.wait().value, -board::enoent);
+    EXPECT_THAT(new_log(), ElementsAre("slow_user: gave up waiting for init of module slow_init.",
+                                       "slow_user: Unknown symbol slow_init_value"));
+
+    emu::advance_ms(5000);
+    EXPECT_EQ(slow.wait().value, 0);
+    EXPECT_EQ(insmod("fresh_data"), 0);
+}
+
 } // namespace
 } // namespace modules_test

@@ -23,6 +23,7 @@ namespace modules_test
 namespace board
 {
 inline constexpr long enoent = 2;
+inline constexpr long eintr = 4;
 inline constexpr long eio = 5;
 inline constexpr long enoexec = 8;
 inline constexpr long ewouldblock = 11;

@@ -1,0 +1,46 @@
+#include "redirect.h"
+
+#include "errnos.h"
+#include "processes.h"
+#include "session.h"
+#include "user_buffer.h"
+
+#include "emu/api/fs.h"
+
+#include "asm/fcntl.h"
+
+namespace tolmsh
+{
+
+int write_to_file(Session &s, Process &p, const std::string &path, bool append,
+                  const std::string &text)
+{
+    UserBuffer buffer(p.pid, BufferSpec{}, text.size(), text);
+    long opened = 0, written = 0;
+    int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+    s.processes().run(p, "sh", [&] {
+        opened = emu::sys_open(path.c_str(), flags, 0666);
+        if (opened < 0)
+            return;
+        // As the shell's full write: on until everything is written or the write fails.
+        for (size_t done = 0; done < text.size(); done += static_cast<size_t>(written)) {
+            written = emu::sys_write(static_cast<int>(opened),
+                                     buffer.address() + static_cast<emu::UserAddr>(done),
+                                     static_cast<uint32_t>(text.size() - done));
+            if (written <= 0)
+                break;
+        }
+        emu::sys_close(static_cast<int>(opened));
+    });
+    if (opened < 0) {
+        s.out.err("sh: can't create " + path + ": " + errno_text(static_cast<int>(-opened)) + "\n");
+        return 1;
+    }
+    if (written < 0) {
+        s.out.err("sh: write error: " + errno_text(static_cast<int>(-written)) + "\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace tolmsh

@@ -1,0 +1,184 @@
+#include "session.h"
+
+#include <chrono>
+
+#include "command_line.h"
+#include "commands.h"
+#include "errors.h"
+#include "processes.h"
+#include "redirect.h"
+#include "words.h"
+
+#include "emu/api/boot.h"
+#include "emu/api/clock.h"
+#include "emu/api/log.h"
+#include "emu/api/process.h"
+
+namespace tolmsh
+{
+
+namespace
+{
+
+// $(...) inside $(...) is fine; a command that substitutes itself is not.
+constexpr int max_substitution_depth = 16;
+
+} // namespace
+
+Session::Session(Output &output) : out(output)
+{
+    emu::boot();
+    processes_ = std::make_unique<ProcessTable>(*this);
+    log_mark_ = emu::log_mark();
+}
+
+Session::~Session()
+{
+    processes_.reset();
+}
+
+std::string Session::variable(const std::string &name) const
+{
+    if (name == "?")
+        return std::to_string(last_status);
+    auto it = variables_.find(name);
+    if (it == variables_.end())
+        throw ScriptError("undefined variable '" + name + "'");
+    return it->second;
+}
+
+void Session::set_variable(const std::string &name, const std::string &value)
+{
+    variables_[name] = value;
+}
+
+void Session::run_line(const std::string &text)
+{
+    Expansions expand{
+        [this](const std::string &name) { return variable(name); },
+        [this](const std::string &command) { return capture(command); },
+    };
+    if (options.echo) {
+        // As a transcript: commands after the prompt, comments and blank lines as they are.
+        size_t first = text.find_first_not_of(" \t");
+        bool command = first != std::string::npos && text[first] != '#';
+        out.out((command ? "~ # " : "") + text + "\n");
+    }
+    CommandLine line = parse_command_line(split_words(text, expand));
+    if (line.empty())
+        return;
+    if (!line.assign_name.empty()) {
+        set_variable(line.assign_name, line.assign_value);
+        return;
+    }
+    last_status = run_command(line);
+    report();
+}
+
+std::string Session::capture(const std::string &text)
+{
+    if (depth_ >= max_substitution_depth)
+        throw ScriptError("command substitution nested too deeply");
+    Expansions expand{
+        [this](const std::string &name) { return variable(name); },
+        [this](const std::string &command) { return capture(command); },
+    };
+    depth_++;
+    out.begin_capture();
+    try {
+        CommandLine line = parse_command_line(split_words(text, expand));
+        if (!line.assign_name.empty())
+            set_variable(line.assign_name, line.assign_value);
+        else if (!line.empty())
+            last_status = run_command(line);
+    } catch (...) {
+        out.end_capture();
+        depth_--;
+        throw;
+    }
+    depth_--;
+    return out.end_capture();
+}
+
+int Session::run_command(CommandLine &line)
+{
+    const Command *command = find_command(line.args[0]);
+    if (!command)
+        throw ScriptError("unknown command '" + line.args[0] + "'");
+    if (command->where == Command::Shell && !line.process.empty())
+        throw ScriptError("'" + line.args[0] + "' is a command of the console, not of a process");
+
+    Invocation call;
+    call.args = line.args;
+    call.result_variable = line.result_variable;
+    call.background = line.background;
+    call.process = line.process.empty() ? &processes_->shell() : processes_->find(line.process);
+    if (!call.process)
+        throw ScriptError("no process '" + line.process + "'");
+    if (!line.result_variable.empty() && command->where != Command::SystemCall)
+        throw ScriptError("'" + line.args[0] + "' has no result to keep in a variable");
+    if (line.background && command->where != Command::SystemCall)
+        throw ScriptError("only a system call runs in the background");
+
+    if (line.redirect.empty())
+        return command->run(*this, call);
+
+    out.begin_capture();
+    int status;
+    try {
+        status = command->run(*this, call);
+    } catch (...) {
+        out.end_capture();
+        throw;
+    }
+    // As in a shell, the file is created (or emptied) even when the command failed.
+    int written =
+        write_to_file(*this, *call.process, line.redirect, line.append, out.end_capture());
+    return status != 0 ? status : written;
+}
+
+void Session::report()
+{
+    emu::settle();
+    show_kernel_log();
+    processes_->report();
+}
+
+void Session::report_end()
+{
+    report();
+}
+
+void Session::show_kernel_log()
+{
+    long bugs = emu::log_bug_count();
+    bool new_bugs = bugs > bug_reports;
+    bug_reports = bugs;
+    std::vector<emu::LogLine> lines = emu::log_since(log_mark_);
+    log_mark_ = emu::log_mark();
+    if (!options.log && !new_bugs)
+        return;
+    for (const emu::LogLine &l : lines)
+        out.out("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
+}
+
+void Session::follow_real_time()
+{
+    using clock = std::chrono::steady_clock;
+    clock::time_point now = clock::now();
+    if (!options.real_clock || !clock_started_) {
+        real_time_ = now;
+        clock_started_ = true;
+        return;
+    }
+    // Whole ticks only: the rest is kept for the next call.
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - real_time_);
+    unsigned long ticks = static_cast<unsigned long>(elapsed.count() / 10);
+    if (ticks == 0)
+        return;
+    real_time_ += std::chrono::milliseconds(ticks * 10);
+    emu::advance_ticks(ticks);
+    report();
+}
+
+} // namespace tolmsh

@@ -1,0 +1,86 @@
+#ifndef TOLMSH_SESSION_H
+#define TOLMSH_SESSION_H
+
+// One console session: its variables and options, the processes it made, and the running of a
+// command line from its words to the board settling after it.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "output.h"
+
+namespace tolmsh
+{
+
+class ProcessTable;
+struct Process;
+
+struct Options {
+    bool log = false;        // show the kernel log lines each command produced
+    bool dump = false;       // hex dump of every buffer a system call read or wrote
+    bool echo = false;       // show each command line, after the prompt, before it runs
+    size_t strsize = 32;     // data shown of a buffer before "..."
+    bool real_clock = false; // the board's clock follows real time between commands (interactive)
+};
+
+class Session
+{
+  public:
+    explicit Session(Output &output);
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // Runs one line: words, substitutions, the command; then lets the board settle and shows what
+    // happened meanwhile (background calls that ended, killed processes, kernel log lines).
+    // Throws ScriptError on an error of the console.
+    void run_line(const std::string &line);
+
+    // The standard output of a command, for $(command) and redirections.
+    std::string capture(const std::string &line);
+
+    std::string variable(const std::string &name) const;
+    void set_variable(const std::string &name, const std::string &value);
+    void unset_variable(const std::string &name) { variables_.erase(name); }
+    const std::map<std::string, std::string> &variables() const { return variables_; }
+
+    // The board's clock catches up with real time (interactive sessions with a real clock).
+    void follow_real_time();
+
+    // After a command: the board settles, and ended calls, deaths and log lines are shown.
+    void report();
+    // At the end of a run: the last report.
+    void report_end();
+    // The kernel log lines completed since the last call, when they are to be shown (set log on,
+    // or a BUG report among them): right after the kernel work that made them, before the
+    // output of the command or call that waited for it.
+    void show_kernel_log();
+
+    Output &out;
+    Options options;
+    ProcessTable &processes() { return *processes_; }
+
+    bool exit_requested = false;
+    int exit_status = 0;
+    int last_status = 0;
+    // Kernel BUG and leak reports seen so far: a run that saw any ends non-zero.
+    long bug_reports = 0;
+
+  private:
+    int run_command(struct CommandLine &line);
+
+    std::map<std::string, std::string> variables_;
+    std::unique_ptr<ProcessTable> processes_;
+    int depth_ = 0; // nesting of $(command)
+    std::uint64_t log_mark_ = 0;
+    std::chrono::steady_clock::time_point real_time_; // up to which the board's clock followed
+    bool clock_started_ = false;
+};
+
+} // namespace tolmsh
+
+#endif

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "errors.h"
+#include "output.h"
+#include "session.h"
+
+namespace tolmsh
+{
+namespace
+{
+
+// A session on a fresh board; what a line prints on standard output is captured.
+class SessionTest : public ::testing::Test
+{
+  protected:
+    Output output;
+    Session session{output};
+
+    std::string run(const std::string &line)
+    {
+        output.begin_capture();
+        try {
+            session.run_line(line);
+        } catch (...) {
+            output.end_capture();
+            throw;
+        }
+        return output.end_capture();
+    }
+
+    std::string error_of(const std::string &line)
+    {
+        try {
+            run(line);
+        } catch (const ScriptError &e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+};
+
+TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"frobnicate", "unknown command 'frobnicate'"},
+        {"reader: read 3 64", "no process 'reader'"},
+        {"sh: proc a", "'proc' is a command of the console, not of a process"},
+        {"lsmod &", "only a system call runs in the background"},
+        {"x = lsmod", "'lsmod' has no result to keep in a variable"},
+        {"echo $undefined", "undefined variable 'undefined'"},
+        {"read 3", "usage: read FD COUNT [buf=KIND]"},
+        {"read x 64", "read: bad file descriptor 'x'"},
+        {"read 3 -1x", "read: bad count '-1x'"},
+        {"read 3 64 buf=bogus", "read: bad buffer 'buf=bogus'"},
+        {"read 3 64 buf=short:x", "read: bad buffer 'buf=short:x'"},
+        {"open /x O_BOGUS", "open: bad flags 'O_BOGUS'"},
+        {"write 3 \"\\xg\"", "write: bad escape in '\\xg'"},
+        {"poll 3 100", "poll: bad entry '3' (FD:EVENTS)"},
+        {"poll 3:POLLIN soon", "poll: bad timeout 'soon'"},
+        {"ioctl 3 NOPE", "ioctl: bad command 'NOPE'"},
+        {"ioctl 3 FIONBIO int:x", "ioctl: bad int 'int:x'"},
+        {"ioctl 3 FIONBIO 0 buf=readonly",
+         "ioctl: buf= needs a buffer argument (int:, buf: or data:)"},
+        {"lseek 3 0 SEEK_NOWHERE", "lseek: bad whence 'SEEK_NOWHERE'"},
+        {"proc sh", "process 'sh' exists already"},
+        {"proc a-b", "proc: bad process name 'a-b'"},
+        {"proc averyveryverylongname", "process name 'averyveryverylongname' is longer than 15 "
+                                       "characters"},
+        {"kill -BOGUS sh", "kill: bad signal '-BOGUS'"},
+        {"kill ghost", "kill: no process 'ghost'"},
+        {"trap sh SIGUSR1 maybe", "trap: bad action 'maybe' (default, ignore, catch, restart)"},
+        {"trap sh SIGNOPE catch", "trap: bad signal 'SIGNOPE'"},
+        {"sleep soon", "sleep: bad duration 'soon'"},
+        {"sleep 0.0001", "sleep: bad duration '0.0001'"},
+        {"sleep 1.5ms", "sleep: bad duration '1.5ms'"},
+        {"date -s yesterday", "date: invalid date 'yesterday'"},
+        {"date -s '2026-13-01 00:00'", "date: invalid date '2026-13-01 00:00'"},
+        {"set log maybe", "usage: set [log|dump|echo on|off] [strsize N] [clock real|virtual]"},
+        {"set colour on", "set: unknown option 'colour'"},
+        {"fail kmalloc 0", "fail: bad count '0'"},
+        {"resolve", "resolve: no user fault waits"},
+        {"help nothing", "help: unknown command 'nothing'"},
+        {"exit 256", "exit: bad status '256'"},
+        {"mknod /dev/x b 1 2", "usage: mknod [-m MODE] PATH c MAJOR MINOR"},
+    };
+    for (const auto &[line, message] : cases)
+        EXPECT_EQ(error_of(line), message) << line;
+}
+
+TEST_F(SessionTest, VariablesAndSubstitution)
+{
+    run("x=5");
+    EXPECT_EQ(run("echo $x ${x}0 \"$(echo a   b)\" $(echo a   b)"), "5 50 a b a b\n");
+    // The result of a system call, and -1 when it failed.
+    run("fd = open /proc/devices");
+    EXPECT_EQ(run("echo $fd"), "0\n"); // a process starts without open files
+    run("bad = open /nonexistent");
+    EXPECT_EQ(run("echo $bad $?"), "-1 1\n");
+    run("unset x");
+    EXPECT_EQ(error_of("echo $x"), "undefined variable 'x'");
+}
+
+TEST_F(SessionTest, SubstitutionNestsButNotWithoutEnd)
+{
+    EXPECT_EQ(run("echo $(echo $(echo deep))"), "deep\n");
+    std::string line = "echo x";
+    for (int i = 0; i < 20; i++)
+        line = "echo $(" + line + ")";
+    EXPECT_EQ(error_of(line), "command substitution nested too deeply");
+    // A variable's value is not read again as a command.
+    run("v='$(echo no)'");
+    EXPECT_EQ(run("echo \"$v\" $v"), "$(echo no) $(echo no)\n");
+}
+
+} // namespace
+} // namespace tolmsh
