@@ -244,3 +244,44 @@ TEST_F(ProbeTest, OpenFilesShowFlagsAndPosition)
 
 } // namespace
 } // namespace files_test
+
+namespace files_test
+{
+namespace
+{
+
+unsigned int use_count(const std::string &module)
+{
+    for (const emu::LoadedModule &m : emu::loaded_modules())
+        if (m.name == module)
+            return m.use_count;
+    ADD_FAILURE() << module << " is not loaded";
+    return 0;
+}
+
+TEST_F(FilesTest, TableWithAnOwnerHoldsItsModuleWhileAFileUsesIt)
+{
+    ASSERT_EQ(insmod("vfs_owned"), 0);
+    const std::string path = node_for("vfs_owned", 0);
+    long fd = open(path, O_RDONLY);
+    ASSERT_GE(fd, 0);
+    // One reference for the device and one for its table, as the kernel counts them.
+    EXPECT_EQ(use_count("vfs_owned"), 2u);
+    long copy = in(sh, [&] { return emu::sys_dup(static_cast<int>(fd)); });
+    EXPECT_EQ(use_count("vfs_owned"), 2u);
+    EXPECT_EQ(rmmod("vfs_owned"), -EWOULDBLOCK);
+    EXPECT_EQ(close(fd), 0);
+    EXPECT_EQ(use_count("vfs_owned"), 2u);
+    EXPECT_EQ(close(copy), 0);
+    EXPECT_EQ(use_count("vfs_owned"), 0u);
+    // An open that finds no device takes nothing.
+    ASSERT_EQ(
+        mknod("/dev/far", S_IFCHR | 0600, static_cast<unsigned int>(major_of("vfs_owned")), 256),
+        0);
+    EXPECT_EQ(open("/dev/far", O_RDONLY), -ENXIO);
+    EXPECT_EQ(use_count("vfs_owned"), 0u);
+    EXPECT_EQ(rmmod("vfs_owned"), 0);
+}
+
+} // namespace
+} // namespace files_test
