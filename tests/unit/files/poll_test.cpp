@@ -179,19 +179,28 @@ const SignalCase signal_cases[] = {
     // poll is not restarted for a handler, SA_RESTART or not.
     {"handler_with_restart", emu::Disposition::handler_restart, SIGUSR1, -EINTR, false},
     {"ignored", emu::Disposition::ignore, SIGUSR1, 1, false},
+    {"stop_signal_restarts", emu::Disposition::default_action, SIGTSTP, 1, false},
     {"terminating_default", emu::Disposition::default_action, SIGTERM, 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PollSignalTest, ::testing::ValuesIn(signal_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(PollTest, InterruptedPollKeepsItsTimeoutForTheRest)
+// A stop signal (the board's processes are never stopped) restarts the call; the restarted poll
+// waits only for what was left of its timeout.
+TEST_F(PollTest, RestartedPollKeepsItsDeadline)
 {
-    ASSERT_EQ(emu::set_signal_action(poller, SIGUSR1, emu::Disposition::handler), 0);
     emu::Job job = start_poll(100);
     emu::advance_ticks(4);
-    ASSERT_EQ(emu::kill(poller, SIGUSR1), 0);
-    EXPECT_EQ(job.wait().value, -EINTR);
+    ASSERT_EQ(emu::kill(poller, SIGSTOP), 0);
+    emu::settle();
+    EXPECT_FALSE(job.finished());
+    emu::advance_ticks(5);
+    EXPECT_FALSE(job.finished());
+    emu::advance_ticks(1);
+    emu::settle();
+    ASSERT_TRUE(job.finished());
+    EXPECT_EQ(job.wait().value, 0);
 }
 
 struct MaskCase {
