@@ -32,6 +32,7 @@ struct Module {
     void *handle = nullptr;
     const void *base = nullptr; // where the dynamic linker mapped it
     std::uint64_t size = 0;
+    std::uint64_t init_size = 0;
     ModuleState state = ModuleState::coming;
     int (*init)() = nullptr;
     void (*exit)() = nullptr;

@@ -124,6 +124,8 @@ void read_symbols(const ElfFile &elf, ModuleFile &out)
             out.exports.push_back({*exported, gpl});
         } else if (name.starts_with(param_prefix)) {
             out.param_records.push_back(sym.name);
+        } else if (name == "init_module") {
+            out.init_size = sym.size;
         }
     }
     if (elf.dynamic_flags_1() & df_1_nodelete)

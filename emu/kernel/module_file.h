@@ -34,6 +34,7 @@ struct ModuleFile {
     // "tag=value" strings of .modinfo, in file order.
     std::vector<std::pair<std::string, std::string>> modinfo;
     std::uint64_t size = 0;
+    std::uint64_t init_size = 0; // bytes of init_module's code
     // Reasons why the dynamic linker would keep the object mapped after dlclose, if any.
     std::vector<std::string> pinned_by;
 

@@ -10,6 +10,7 @@
 #include "emu/kernel/module_list.h"
 #include "emu/kernel/module_params.h"
 #include "linux/errno.h"
+#include "linux/irqflags.h"
 #include "linux/jiffies.h"
 #include "linux/kernel.h"
 
@@ -162,6 +163,7 @@ long load_module(const char *path, const char *uargs, Module **loaded)
     m->name = file.name;
     m->path = path;
     m->size = file.size;
+    m->init_size = file.init_size;
     m->exports = file.exports;
     const std::size_t len = std::strlen(uargs);
     m->args = std::make_unique<char[]>(len + 1);
@@ -196,6 +198,19 @@ long load_module(const char *path, const char *uargs, Module **loaded)
     return 0;
 }
 
+// Runs init_module; interrupts it left disabled are reported and enabled again, as the kernel's
+// initcall check does.
+int do_init(Module *m)
+{
+    const int ret = m->init();
+    if (irqs_disabled()) {
+        printk("initcall init_module+0x0/0x%llx [%s] returned with disabled interrupts \n",
+               static_cast<unsigned long long>(m->init_size), m->name.c_str());
+        local_irq_enable();
+    }
+    return ret;
+}
+
 } // namespace
 
 long sys_init_module(const char *path, const char *args)
@@ -208,7 +223,7 @@ long sys_init_module(const char *path, const char *args)
     if (err)
         return err;
 
-    const int ret = m->init ? m->init() : 0;
+    const int ret = m->init ? do_init(m) : 0;
     if (ret < 0) {
         m->state = ModuleState::going;
         module_put(m->mod);

@@ -7,7 +7,9 @@ namespace modules_test
 namespace
 {
 
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::MatchesRegex;
 
 struct InitCase {
     const char *what;
@@ -54,6 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "0/-E convention",
                   "sys_init_module: loading module anyway..."}}),
     [](const auto &info) { return std::string(info.param.what); });
+
+TEST_F(ModuleTest, InterruptsLeftDisabledByInitAreReportedAndEnabled)
+{
+    ASSERT_EQ(insmod("irqs_left_off"), 0);
+    EXPECT_THAT(new_log(), ElementsAre(MatchesRegex(
+                               "initcall init_module\\+0x0/0x[0-9a-f]+ \\[irqs_left_off\\] "
+                               "returned with disabled interrupts ")));
+    // Enabled again: the next init's GFP_KERNEL allocation is no BUG (the fixture checks).
+    EXPECT_EQ(insmod("leaky"), 0);
+    EXPECT_EQ(rmmod("leaky"), 0);
+}
 
 } // namespace
 } // namespace modules_test
