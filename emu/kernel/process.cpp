@@ -133,6 +133,8 @@ void process_main(Process *p)
     }
     for (auto &job : left)
         finish_job(job, *p->end);
+    auto lock = sched_lock();
+    cpu_set_mode(p->task, TaskMode::dead);
 }
 
 Process *process_for(emu::Pid pid)
@@ -148,8 +150,11 @@ Process *process_for(emu::Pid pid)
 void process_signal_arrived(Task *t)
 {
     auto lock = sched_lock();
-    if (t->mode == TaskMode::idle && t->process) {
-        t->process->signal_arrived = true;
+    if (!t->process)
+        return;
+    // Also while the process is busy: it may be just past its last look at the pending signals.
+    t->process->signal_arrived = true;
+    if (t->mode == TaskMode::idle) {
         cpu_set_mode(t, TaskMode::user);
         t->process->wake.notify_one();
     }
@@ -173,14 +178,15 @@ void do_exit(Task *t, const emu::Outcome &how)
         auto lock = sched_lock();
         t->process->end = how;
     }
-    cpu_exit(t);
+    // Until its thread has finished the user code's records, the process counts as running.
+    cpu_leave(t);
     throw ProcessEnd{how};
 }
 
-emu::Outcome process_outcome(Task *t)
+std::optional<emu::Outcome> process_end(Task *t)
 {
     auto lock = sched_lock();
-    return t->process->end.value_or(emu::Outcome{});
+    return t->process->end;
 }
 
 void processes_kill_all()
@@ -362,6 +368,8 @@ void sys_exit(int status)
     kernel::Task *t = kernel::current_task();
     if (t->kind != kernel::TaskKind::process || t->mode != kernel::TaskMode::user)
         throw std::logic_error("sys_exit outside the user code of a process");
+    if (auto end = kernel::process_end(t))
+        throw kernel::ProcessEnd{*end};
     kernel::cpu_enter(t);
     kernel::do_exit(t, Outcome{.exited = true, .status = status});
 }

@@ -4,6 +4,8 @@
 // User processes inside the kernel: the exit path and what the signal and system-call code ask of
 // a process. The host side is emu/api/process.h.
 
+#include <optional>
+
 #include "emu/api/process.h"
 
 namespace kernel
@@ -24,8 +26,8 @@ bool process_exit_requested(Task *t, int *status);
 // Ends the process, holding the CPU in its context: closes its files, frees its memory, gives up
 // the CPU and unwinds its user code.
 [[noreturn]] void do_exit(Task *t, const emu::Outcome &how);
-// How the process ended (valid once it is dead).
-emu::Outcome process_outcome(Task *t);
+// How the process ended, once it has.
+std::optional<emu::Outcome> process_end(Task *t);
 
 // At shutdown: SIGKILL to every process; then, once the board has settled, the threads of the
 // ended ones are joined and those that could not end are reported and left behind.

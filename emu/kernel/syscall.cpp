@@ -50,8 +50,8 @@ long syscall_run(long (*body)(void *context), void *context)
     Task *t = current_task();
     if (t->kind != TaskKind::process)
         throw std::logic_error("a system call outside the user code of a process");
-    if (t->mode == TaskMode::dead)
-        throw ProcessEnd{process_outcome(t)};
+    if (auto end = process_end(t))
+        throw ProcessEnd{*end};
     if (t->mode != TaskMode::user)
         throw std::logic_error("a system call from kernel code");
 
