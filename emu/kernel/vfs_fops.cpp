@@ -17,17 +17,23 @@ ssize_t generic_read_dir(struct file *, char __user *, size_t, loff_t *)
     return -EISDIR;
 }
 
-// The kernel's chrdev_open: the registration covering the node's number gives the table. The open
-// holds the device's module (the registration's owner) and the table's, as the kernel counts them.
+bool get_module(struct module *owner)
+{
+    return !owner || try_module_get(owner);
+}
+
+// The kernel's chrdev_open: the registration covering the node's number gives the table. An open
+// file holds the registration's owner twice, as the kernel counts it: once for the device and once
+// for the table (fops_get).
 int chrdev_open(struct inode *inode, struct file *filp)
 {
     const struct file_operations *fops = chrdev_fops(inode->i_rdev);
     if (!fops)
         return -ENXIO;
     struct module *owner = fops->owner;
-    if (owner && !try_module_get(owner))
+    if (!get_module(owner))
         return -ENXIO;
-    if (owner && !try_module_get(owner)) {
+    if (!get_module(owner)) {
         module_put(owner);
         return -ENXIO;
     }

@@ -151,3 +151,28 @@ TEST_F(FilesTest, OpenAfterUnregisterFindsNoDevice)
 
 } // namespace
 } // namespace files_test
+
+namespace files_test
+{
+namespace
+{
+
+TEST_F(ChrdevTest, RegistrationFailsWhenMemoryIsShort)
+{
+    emu::fail_kmalloc_next("kernel");
+    EXPECT_EQ(command("reg 0 a"), -ENOMEM);
+    EXPECT_EQ(emu::injected_kmalloc_failures(), 1u);
+    EXPECT_EQ(command("reg 0 a"), 254);
+}
+
+TEST_F(FilesTest, ProcEntryNotMadeWhenMemoryIsShort)
+{
+    // vfs_proc's first step, proc_mkdir, gets null and its init gives up.
+    emu::fail_kmalloc_next("kernel");
+    EXPECT_EQ(insmod("vfs_proc"), -ENOMEM);
+    EXPECT_EQ(emu::injected_kmalloc_failures(), 1u);
+    EXPECT_EQ(open("/proc/vfs_proc", O_RDONLY), -ENOENT);
+}
+
+} // namespace
+} // namespace files_test

@@ -15,6 +15,7 @@
 
 #include "emu/api/boot.h"
 #include "emu/api/clock.h"
+#include "emu/api/faults.h"
 #include "emu/api/fs.h"
 #include "emu/api/log.h"
 #include "emu/api/memory.h"
