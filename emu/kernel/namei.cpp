@@ -19,7 +19,9 @@ struct Components {
 
 int split(const char *path, Components *out)
 {
-    if (!path || !*path)
+    if (!path)
+        return -EFAULT;
+    if (!*path)
         return -ENOENT;
     size_t len = std::strlen(path);
     if (len >= path_max)

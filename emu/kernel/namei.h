@@ -15,7 +15,7 @@ constexpr size_t path_max = 4096;
 constexpr size_t name_max = 255;
 
 // The node at path, or -ENOENT, -ENOTDIR (a component, or a trailing slash, names a non-directory),
-// -ENAMETOOLONG.
+// -ENAMETOOLONG, -EFAULT (no path at all).
 int path_lookup(const char *path, std::shared_ptr<Node> *node);
 
 // For making and removing names: the directory that holds the last component.

@@ -92,6 +92,10 @@ TEST_F(IoctlTest, FioclexMarksTheDescriptorNotTheFile)
     EXPECT_FALSE(files[1].close_on_exec);
     EXPECT_EQ(ioctl(fd, FIONCLEX), 0);
     EXPECT_FALSE(emu::open_files(sh)[0].close_on_exec);
+    // O_CLOEXEC at open marks the new descriptor; the flag is not the file's.
+    long marked = open(paths[0], O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(marked, 2);
+    EXPECT_TRUE(emu::open_files(sh)[2].close_on_exec);
 }
 
 TEST_F(IoctlTest, FioasyncNeedsAFasyncOperation)

@@ -38,7 +38,7 @@ class TreeTest : public FilesTest, public ::testing::WithParamInterface<TreeCase
         const char *path = c.path;
         switch (c.op) {
         case Op::open:
-            return open(path, O_RDONLY);
+            return in(sh, [&] { return emu::sys_open(path, O_RDONLY); });
         case Op::create:
             return open(path, O_RDWR | O_CREAT);
         case Op::create_excl:
@@ -70,6 +70,7 @@ const std::string long_name = "/dev/" + std::string(256, 'n');
 const TreeCase tree_cases[] = {
     {"open_missing", Op::open, "/dev/missing", -ENOENT},
     {"open_empty_path", Op::open, "", -ENOENT},
+    {"open_no_path", Op::open, nullptr, -EFAULT},
     {"open_through_a_device_node", Op::open, "/dev/node/x", -ENOTDIR},
     {"open_device_node_with_trailing_slash", Op::open, "/dev/node/", -ENOTDIR},
     {"open_unregistered_device", Op::open, "/dev/node", -ENXIO},
