@@ -17,7 +17,7 @@ module_param(major, int, 0);
 
 /* Answered by the ioctl operations: whether the big kernel lock is held, and "not mine". */
 #define PROBE_IOC_LOCKED _IO('p', 1)
-#define PROBE_IOC_NOCMD _IO('p', 2)
+#define PROBE_IOC_NOCMD  _IO('p', 2)
 
 static int registered;
 static int opens, flushes, releases;
@@ -63,8 +63,7 @@ static long probe_command(unsigned int cmd)
     }
 }
 
-static int probe_ioctl(struct inode *inode, struct file *file, unsigned int cmd,
-                       unsigned long arg)
+static int probe_ioctl(struct inode *inode, struct file *file, unsigned int cmd, unsigned long arg)
 {
     (void)inode;
     (void)file;

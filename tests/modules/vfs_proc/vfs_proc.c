@@ -168,9 +168,9 @@ int init_module(void)
 
 void cleanup_module(void)
 {
-    static const char *const names[] = {"whole",    "whole_eof", "chunks",  "records",
-                                        "failing",  "stored",    "ctl",     "sub/leaf",
-                                        "sub",      "twin",      "twin",    "results"};
+    static const char *const names[] = {"whole",   "whole_eof", "chunks", "records",
+                                        "failing", "stored",    "ctl",    "sub/leaf",
+                                        "sub",     "twin",      "twin",   "results"};
     unsigned int i;
 
     for (i = 0; i < sizeof(names) / sizeof(names[0]); i++)
