@@ -29,13 +29,19 @@ std::string hex(uint32_t v)
     return buf;
 }
 
+// A pointer as strace shows it.
+std::string address_text(emu::UserAddr addr)
+{
+    return addr == 0 ? "NULL" : hex(addr);
+}
+
 // How a buffer the process passes is shown: the bytes in it, or its address when the process
-// could not read them (strace shows the address of memory it cannot read).
+// cannot read them (strace shows the address of memory it cannot read).
 std::string shown_bytes(const Session &s, const UserBuffer &b, size_t n)
 {
     std::string bytes;
-    if (b.spec().kind == BufferSpec::Fault || !b.read(n, bytes))
-        return b.address() == 0 ? "NULL" : hex(b.address());
+    if (!b.read(n, bytes))
+        return address_text(b.address());
     return quote_text(bytes, s.options.strsize);
 }
 
@@ -123,7 +129,7 @@ int read_call(Session &s, Invocation &call)
     sc.enter = [fd, addr, count] { return emu::sys_read(fd, addr, count); };
     sc.leave = [&s, buffer, count](long result, CallText &text, std::string &after) {
         text.out = {result >= 0 ? shown_bytes(s, *buffer, static_cast<size_t>(result))
-                                : hex(buffer->address()),
+                                : address_text(buffer->address()),
                     std::to_string(count)};
         after = dump_of(s, *buffer, result);
     };
@@ -149,11 +155,7 @@ int write_call(Session &s, Invocation &call)
     emu::UserAddr addr = buffer->address();
     SystemCall sc;
     sc.text.name = "write";
-    std::string shown = spec.kind == BufferSpec::Plain || spec.kind == BufferSpec::ReadOnly
-                            ? shown_bytes(s, *buffer, count)
-                        : spec.kind == BufferSpec::Short
-                            ? shown_bytes(s, *buffer, std::min<size_t>(count, spec.usable))
-                            : (addr == 0 ? "NULL" : hex(addr));
+    std::string shown = shown_bytes(s, *buffer, count);
     sc.text.in = {std::to_string(fd), shown, std::to_string(count)};
     sc.enter = [fd, addr, count] { return emu::sys_write(fd, addr, count); };
     sc.leave = [&s, buffer](long result, CallText &, std::string &after) {
@@ -225,10 +227,11 @@ int poll_call(Session &s, Invocation &call)
     auto buffer = std::make_shared<UserBuffer>(call.process->pid, spec, bytes.size(), bytes);
     emu::UserAddr addr = buffer->address();
     uint32_t nfds = static_cast<uint32_t>(fds.size());
-    bool readable = spec.kind == BufferSpec::Plain || spec.kind == BufferSpec::ReadOnly;
+    std::string now;
+    bool readable = buffer->read(bytes.size(), now);
     SystemCall sc;
     sc.text.name = "poll";
-    sc.text.in = {readable ? pollfds_text(fds, false) : hex(addr), std::to_string(nfds),
+    sc.text.in = {readable ? pollfds_text(fds, false) : address_text(addr), std::to_string(nfds),
                   std::to_string(timeout)};
     sc.enter = [addr, nfds, timeout] { return emu::sys_poll(addr, nfds, timeout); };
     sc.leave = [buffer, nfds](long result, CallText &text, std::string &) {
@@ -309,13 +312,12 @@ int ioctl_call(Session &s, Invocation &call)
         std::string bytes;
         if (!arg.buffer) {
             text.out = {arg.value < 0x10000 ? std::to_string(arg.value) : hex(arg.value)};
-        } else if (arg.is_int && arg.buffer->spec().kind != BufferSpec::Fault &&
-                   arg.buffer->read(sizeof(int32_t), bytes)) {
+        } else if (arg.is_int && arg.buffer->read(sizeof(int32_t), bytes)) {
             int32_t v;
             memcpy(&v, bytes.data(), sizeof v);
             text.out = {"[" + std::to_string(v) + "]"};
         } else {
-            text.out = {hex(arg.value)};
+            text.out = {address_text(arg.value)};
             after = dump_of(s, *arg.buffer, static_cast<long>(arg.size));
         }
     };
