@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -143,13 +144,26 @@ long set_params(Module *m, const ModuleFile &file)
     return parse_module_args(m->name.c_str(), m->args.get(), params);
 }
 
+// The file's absolute name: what is read is what is mapped, and a bare name is a file of the
+// working directory, not a library on the dynamic linker's search path.
+std::string canonical_path(const char *path)
+{
+    char *real = realpath(path, nullptr);
+    if (!real)
+        return path;
+    std::string absolute = real;
+    std::free(real);
+    return absolute;
+}
+
 // Everything before init: read the file, bind it, map it, set its parameters. With module_mutex
 // held; on success the module is in the list, coming, holding its initial reference.
 long load_module(const char *path, const char *uargs, Module **loaded)
 {
+    const std::string real_path = canonical_path(path);
     ModuleFile file;
     std::string complaint;
-    if (long err = read_module_file(path, file, &complaint)) {
+    if (long err = read_module_file(real_path.c_str(), file, &complaint)) {
         if (!complaint.empty())
             printk(KERN_WARNING "%s\n", complaint.c_str());
         return err;
@@ -161,7 +175,7 @@ long load_module(const char *path, const char *uargs, Module **loaded)
     }
     auto m = std::make_unique<Module>();
     m->name = file.name;
-    m->path = path;
+    m->path = real_path;
     m->size = file.size;
     m->init_size = file.init_size;
     m->exports = file.exports;

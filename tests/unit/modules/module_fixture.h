@@ -57,7 +57,14 @@ class ModuleTest : public ::testing::Test
     }
     static long insmod_in(emu::Pid pid, const std::string &name, const std::string &params = "")
     {
-        const std::string path = emu::module_path(name);
+        return insmod_path(emu::module_path(name), params, pid);
+    }
+    long insmod_path(const std::string &path, const std::string &params = "")
+    {
+        return insmod_path(path, params, sh);
+    }
+    static long insmod_path(const std::string &path, const std::string &params, emu::Pid pid)
+    {
         return emu::run(pid, [&] { return emu::sys_init_module(path.c_str(), params.c_str()); })
             .value;
     }

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 #include "module_fixture.h"
 
 namespace modules_test
@@ -40,6 +42,21 @@ TEST_F(ModuleTest, AFailedLoadLeavesNothingMapped)
     ASSERT_EQ(insmod("init_result", "result=-5"), -board::eio);
     EXPECT_FALSE(mapped(emu::module_path("init_result")));
     EXPECT_FALSE(lsmod("init_result"));
+}
+
+// A bare file name is a file of the working directory, as insmod reads it, never a library that
+// the dynamic linker's search path would find.
+TEST_F(ModuleTest, ABareFileNameIsAFileOfTheWorkingDirectory)
+{
+    const std::filesystem::path path = emu::module_path("fresh_data");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(path.parent_path());
+    const long loaded = insmod_path("fresh_data.ko");
+    std::filesystem::current_path(before);
+    ASSERT_EQ(loaded, 0);
+    EXPECT_TRUE(mapped(path));
+    EXPECT_EQ(rmmod("fresh_data"), 0);
+    EXPECT_FALSE(mapped(path));
 }
 
 } // namespace
