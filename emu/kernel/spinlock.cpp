@@ -28,10 +28,12 @@ void acquire(spinlock_t *lock, const char *what, const void *caller)
     if (!lock_valid(lock, what, caller))
         return;
     Task *t = current_task();
-    // On one CPU a lock that is already held can only be waited for forever.
-    if (lock->held)
+    // On one CPU a lock that is already held can only be waited for forever; it stays held once.
+    if (lock->held) {
         report_bug("BUG: spinlock recursion on CPU#0, %s/%d: %s(%p) called from %s", t->ts.comm,
                    t->ts.pid, what, static_cast<void *>(lock), code_location(caller).c_str());
+        return;
+    }
     lock->held = 1;
     t->spinlocks_held++;
 }
