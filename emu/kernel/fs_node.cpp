@@ -34,7 +34,9 @@ const struct file_operations *Node::default_fops() const
     case S_IFCHR:
         return &def_chr_fops;
     case S_IFBLK:
-        return &def_blk_fops;
+    case S_IFIFO:
+    case S_IFSOCK:
+        return &no_device_fops;
     default:
         return nullptr;
     }

@@ -50,7 +50,7 @@ int chrdev_open(struct inode *inode, struct file *filp)
     return 0;
 }
 
-int blkdev_open(struct inode *, struct file *)
+int no_device_open(struct inode *, struct file *)
 {
     return -ENXIO;
 }
@@ -87,7 +87,7 @@ const struct file_operations def_chr_fops = {
     .fasync = nullptr,
 };
 
-const struct file_operations def_blk_fops = {
+const struct file_operations no_device_fops = {
     .owner = nullptr,
     .llseek = nullptr,
     .read = nullptr,
@@ -96,7 +96,7 @@ const struct file_operations def_blk_fops = {
     .ioctl = nullptr,
     .unlocked_ioctl = nullptr,
     .compat_ioctl = nullptr,
-    .open = blkdev_open,
+    .open = no_device_open,
     .flush = nullptr,
     .release = nullptr,
     .fasync = nullptr,

@@ -133,6 +133,8 @@ const OpenCase node_open_cases[] = {
     // The driver's own open refuses this minor.
     {"minor_the_driver_refuses", S_IFCHR, 0, 255, -ENODEV},
     {"block_node", S_IFBLK, 0, 0, -ENXIO},
+    {"fifo_node", S_IFIFO, 0, 0, -ENXIO},
+    {"socket_node", S_IFSOCK, 0, 0, -ENXIO},
 };
 
 INSTANTIATE_TEST_SUITE_P(Chrdev, NodeOpenTest, ::testing::ValuesIn(node_open_cases),
