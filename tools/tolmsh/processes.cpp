@@ -39,7 +39,10 @@ ProcessTable::ProcessTable(Session &session) : session_(session)
 
 ProcessTable::~ProcessTable()
 {
-    // Every process ends with the board; their handlers point into the records below.
+    // A copy waiting on a user fault cannot be killed: it is let go first. Then every process
+    // ends with the board, before the records its handlers point into.
+    for (const emu::UserFault &f : emu::pending_user_faults())
+        emu::fail_user_fault(f.pid, f.addr);
     emu::shutdown();
 }
 

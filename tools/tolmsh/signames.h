@@ -1,7 +1,8 @@
 #ifndef TOLMSH_SIGNAMES_H
 #define TOLMSH_SIGNAMES_H
 
-// The board's signal numbers by name.
+// Signals as a script names them and the console shows them: the board's names (from the kernel's
+// table), or numbers.
 
 #include <string>
 
