@@ -1,0 +1,148 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "emu/api/boot.h"
+#include "emu/api/log.h"
+#include "linux/kernel.h"
+
+// printk and the log buffer: levels, lines joined across calls, the reader's marks.
+
+namespace
+{
+
+struct Line {
+    int level;
+    std::string text;
+};
+
+bool operator==(const Line &a, const Line &b)
+{
+    return a.level == b.level && a.text == b.text;
+}
+
+void PrintTo(const Line &l, std::ostream *os)
+{
+    *os << "<" << l.level << ">" << l.text;
+}
+
+std::vector<Line> lines_since(std::uint64_t mark)
+{
+    std::vector<Line> out;
+    for (const emu::LogLine &l : emu::log_since(mark))
+        out.push_back(Line{l.level, l.text});
+    return out;
+}
+
+// printk through a function, so that each case is a list of plain strings.
+void print(const char *text)
+{
+    kernel::printk("%s", text);
+}
+
+struct PrintkCase {
+    const char *name;
+    std::vector<const char *> calls;
+    std::vector<Line> lines;
+    std::string open_line;
+};
+
+void PrintTo(const PrintkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Printk : public testing::TestWithParam<PrintkCase>
+{
+  protected:
+    void SetUp() override { emu::boot(); }
+    void TearDown() override { emu::shutdown(); }
+};
+
+TEST_P(Printk, MakesLinesWithLevels)
+{
+    const PrintkCase &c = GetParam();
+    std::uint64_t mark = emu::log_mark();
+    for (const char *text : c.calls)
+        print(text);
+    EXPECT_EQ(lines_since(mark), c.lines);
+    EXPECT_EQ(emu::log_open_line(), c.open_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Printk,
+    testing::Values(
+        PrintkCase{"level_prefix", {"<3>failed\n"}, {{3, "failed"}}, ""},
+        PrintkCase{"default_level_4", {"plain\n"}, {{4, "plain"}}, ""},
+        PrintkCase{"every_line_of_a_call_gets_its_level", {"<6>a\nb\n"}, {{6, "a"}, {6, "b"}}, ""},
+        PrintkCase{"a_prefix_inside_is_text", {"<6>a <3>b\n"}, {{6, "a <3>b"}}, ""},
+        PrintkCase{"not_a_level", {"<8>x\n", "<x\n"}, {{4, "<8>x"}, {4, "<x"}}, ""},
+        PrintkCase{"kern_default", {"<d>y\n"}, {{4, "y"}}, ""},
+        PrintkCase{"continued_line", {"<6>tolm", " V:2", ".0\n"}, {{6, "tolm V:2.0"}}, ""},
+        PrintkCase{
+            "continuation_keeps_the_first_level", {"<2>abc", "<c>def\n"}, {{2, "abcdef"}}, ""},
+        PrintkCase{"a_level_ends_the_open_line",
+                   {"<2>failed.", "<2>next\n"},
+                   {{2, "failed."}, {2, "next"}},
+                   ""},
+        PrintkCase{"kern_default_ends_the_open_line", {"<6>a", "<d>b\n"}, {{6, "a"}, {4, "b"}}, ""},
+        PrintkCase{"open_line_waits", {"<1>no newline"}, {}, "no newline"},
+        PrintkCase{"empty_lines", {"<5>\n\n"}, {{5, ""}, {5, ""}}, ""},
+        PrintkCase{"nothing", {"", "<3>"}, {}, ""}),
+    [](const testing::TestParamInfo<PrintkCase> &info) { return std::string(info.param.name); });
+
+TEST(PrintkBuffer, LongMessagesAreCutAt1023Characters)
+{
+    emu::boot();
+    std::uint64_t mark = emu::log_mark();
+    std::string text(2000, 'x');
+    kernel::printk("<6>%s\n", text.c_str());
+    kernel::printk("<6>after\n");
+    std::vector<Line> lines = lines_since(mark);
+    // The newline was cut off with the rest: the next message's level ends the line.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, std::string(1020, 'x'));
+    EXPECT_EQ(lines[1].text, "after");
+    emu::shutdown();
+}
+
+TEST(PrintkBuffer, ReturnsTheCharactersItPrinted)
+{
+    emu::boot();
+    EXPECT_EQ(kernel::printk("<6>abc\n"), 10); // the text, with the level of its line
+    EXPECT_EQ(kernel::printk("abc"), 6);
+    EXPECT_EQ(kernel::printk("def\n"), 4); // continues the open line
+    emu::shutdown();
+}
+
+TEST(PrintkBuffer, MarksAndClearing)
+{
+    emu::boot();
+    kernel::printk("<6>one\n");
+    std::uint64_t mark = emu::log_mark();
+    kernel::printk("<6>two\n<6>three\n");
+    EXPECT_EQ(lines_since(mark), (std::vector<Line>{{6, "two"}, {6, "<6>three"}}));
+    EXPECT_EQ(lines_since(0).size(), 3u);
+    emu::log_clear();
+    EXPECT_TRUE(lines_since(0).empty());
+    kernel::printk("<6>four\n");
+    EXPECT_EQ(lines_since(mark), (std::vector<Line>{{6, "four"}}));
+    emu::shutdown();
+}
+
+TEST(PrintkBuffer, OldLinesLeaveAFullBuffer)
+{
+    emu::boot();
+    std::string text(1000, 'y');
+    for (int i = 0; i < 300; i++)
+        kernel::printk("<6>%d %s\n", i, text.c_str());
+    std::vector<emu::LogLine> kept = emu::log_since(0);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), 300u);
+    EXPECT_EQ(kept.back().text.substr(0, 4), "299 ");
+    EXPECT_GT(kept.front().seq, 0u);
+    emu::shutdown();
+}
+
+} // namespace
