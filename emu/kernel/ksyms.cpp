@@ -4,9 +4,11 @@
 #include <map>
 #include <string>
 
-namespace kernel {
+namespace kernel
+{
 
-namespace {
+namespace
+{
 // Function-local, so exports registered from other files' static initialisers find it constructed.
 std::map<std::string, KernelSymbol> &table()
 {

@@ -2,10 +2,11 @@
 #define EMU_KERNEL_KSYMS_H
 
 // The kernel's exported API: the names a module may bind to. A service exports each of its API
-// routines next to its definition with KERNEL_EXPORT or KERNEL_EXPORT_GPL; the module loader refuses
-// a module with an undefined symbol that is neither here nor exported by a loaded module.
+// routines next to its definition with KERNEL_EXPORT or KERNEL_EXPORT_GPL; the module loader
+// refuses a module with an undefined symbol that is neither here nor exported by a loaded module.
 
-namespace kernel {
+namespace kernel
+{
 
 struct KernelSymbol {
     const char *name; // the kernel name, without the link prefix of the printf and string families
@@ -23,7 +24,7 @@ struct KsymRegistrar {
 
 } // namespace kernel
 
-#define KERNEL_EXPORT(sym) static const ::kernel::KsymRegistrar ksym_export_##sym(#sym, false)
+#define KERNEL_EXPORT(sym)     static const ::kernel::KsymRegistrar ksym_export_##sym(#sym, false)
 #define KERNEL_EXPORT_GPL(sym) static const ::kernel::KsymRegistrar ksym_export_##sym(#sym, true)
 
 #endif

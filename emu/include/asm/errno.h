@@ -2,8 +2,8 @@
 #define _EMU_ASM_ERRNO_H
 
 /*
- * Error numbers of the board (MIPS). Host code built into the emulated kernel may already carry the C
- * library's numbers, which differ for some of them; the board's replace them.
+ * Error numbers of the board (MIPS). Host code built into the emulated kernel may already carry the
+ * C library's numbers, which differ for some of them; the board's replace them.
  */
 #undef EPERM
 #define EPERM 1
@@ -93,9 +93,9 @@
 #define ETIMEDOUT 145
 
 /* Never seen by user programs: turned into a restart or EINTR on the way back to user mode. */
-#define ERESTARTSYS 512
+#define ERESTARTSYS    512
 #define ERESTARTNOINTR 513
 #define ERESTARTNOHAND 514
-#define ENOIOCTLCMD 515
+#define ENOIOCTLCMD    515
 
 #endif

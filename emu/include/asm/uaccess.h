@@ -4,11 +4,11 @@
 #include "../linux/types.h"
 #include "../linux/errno.h"
 
-#define VERIFY_READ 0
+#define VERIFY_READ  0
 #define VERIFY_WRITE 1
 
 /* MIPS32: user addresses have bit 31 clear. */
-#define USER_DS 0x80000000UL
+#define USER_DS   0x80000000UL
 #define KERNEL_DS 0xffffffffUL
 
 __KERNEL_API_BEGIN

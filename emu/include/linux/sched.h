@@ -4,12 +4,12 @@
 #include "types.h"
 #include "signal.h"
 
-#define TASK_RUNNING 0
-#define TASK_INTERRUPTIBLE 1
+#define TASK_RUNNING         0
+#define TASK_INTERRUPTIBLE   1
 #define TASK_UNINTERRUPTIBLE 2
-#define TASK_NORMAL (TASK_INTERRUPTIBLE | TASK_UNINTERRUPTIBLE)
+#define TASK_NORMAL          (TASK_INTERRUPTIBLE | TASK_UNINTERRUPTIBLE)
 
-#define TASK_COMM_LEN 16
+#define TASK_COMM_LEN        16
 #define MAX_SCHEDULE_TIMEOUT LONG_MAX
 
 __KERNEL_API_BEGIN
@@ -50,8 +50,8 @@ int kthread_stop(struct task_struct *k);
 
 __KERNEL_API_END
 
-#define __set_current_state(s) set_current_state_fn(s)
-#define set_current_state(s) set_current_state_fn(s)
+#define __set_current_state(s)      set_current_state_fn(s)
+#define set_current_state(s)        set_current_state_fn(s)
 #define kthread_run(fn, data, name) kthread_run_fn(fn, data, name)
 
 #endif

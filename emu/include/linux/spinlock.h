@@ -7,8 +7,8 @@
 __KERNEL_API_BEGIN
 
 /*
- * On one CPU without preemption a spinlock does no spinning; the kernel still counts held locks so that
- * sleeping with one held is reported (the board's own check cannot see it).
+ * On one CPU without preemption a spinlock does no spinning; the kernel still counts held locks so
+ * that sleeping with one held is reported (the board's own check cannot see it).
  */
 typedef struct {
     unsigned int held;
@@ -16,7 +16,10 @@ typedef struct {
 } spinlock_t;
 
 #define SPINLOCK_MAGIC 0x5350494eu
-#define __SPIN_LOCK_UNLOCKED(name) {0, SPINLOCK_MAGIC}
+#define __SPIN_LOCK_UNLOCKED(name)                                                                 \
+    {                                                                                              \
+        0, SPINLOCK_MAGIC                                                                          \
+    }
 #define DEFINE_SPINLOCK(name) spinlock_t name = __SPIN_LOCK_UNLOCKED(name)
 
 void spin_lock_init(spinlock_t *lock);

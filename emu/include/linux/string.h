@@ -17,7 +17,8 @@ int strcmp(const char *a, const char *b) __kernel_link(strcmp);
 int strncmp(const char *a, const char *b, size_t count) __kernel_link(strncmp);
 char *strchr(const char *s, int c) __kernel_link(strchr);
 
-/* The compiler may emit calls to these for structure copies; their semantics are the C library's. */
+/* The compiler may emit calls to these for structure copies; their semantics are the C library's.
+ */
 void *memcpy(void *dest, const void *src, size_t count);
 void *memmove(void *dest, const void *src, size_t count);
 void *memset(void *s, int c, size_t count);

@@ -8,7 +8,7 @@
 #include "errno.h"
 
 #define WQ_FLAG_EXCLUSIVE 0x01
-#define WAITQUEUE_MAGIC 0x57514844u
+#define WAITQUEUE_MAGIC   0x57514844u
 
 __KERNEL_API_BEGIN
 
@@ -51,16 +51,17 @@ void sleep_on(wait_queue_head_t *q);
 __KERNEL_API_END
 
 #define DECLARE_WAIT_QUEUE_HEAD(name)                                                              \
-    wait_queue_head_t name = {__SPIN_LOCK_UNLOCKED(name.lock), {&(name).task_list, &(name).task_list}, \
-                              WAITQUEUE_MAGIC}
+    wait_queue_head_t name = {                                                                     \
+        __SPIN_LOCK_UNLOCKED(name.lock), {&(name).task_list, &(name).task_list}, WAITQUEUE_MAGIC}
 
 #define DEFINE_WAIT(name)                                                                          \
-    wait_queue_t name = {0, current, autoremove_wake_function, {&(name).task_list, &(name).task_list}}
+    wait_queue_t name = {                                                                          \
+        0, current, autoremove_wake_function, {&(name).task_list, &(name).task_list}}
 
-#define wake_up(x) __wake_up(x, TASK_NORMAL, 1, NULL)
-#define wake_up_nr(x, nr) __wake_up(x, TASK_NORMAL, nr, NULL)
-#define wake_up_all(x) __wake_up(x, TASK_NORMAL, 0, NULL)
-#define wake_up_interruptible(x) __wake_up(x, TASK_INTERRUPTIBLE, 1, NULL)
+#define wake_up(x)                   __wake_up(x, TASK_NORMAL, 1, NULL)
+#define wake_up_nr(x, nr)            __wake_up(x, TASK_NORMAL, nr, NULL)
+#define wake_up_all(x)               __wake_up(x, TASK_NORMAL, 0, NULL)
+#define wake_up_interruptible(x)     __wake_up(x, TASK_INTERRUPTIBLE, 1, NULL)
 #define wake_up_interruptible_all(x) __wake_up(x, TASK_INTERRUPTIBLE, 0, NULL)
 
 #define __wait_event(wq, condition)                                                                \
