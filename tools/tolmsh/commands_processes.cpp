@@ -101,8 +101,8 @@ int trap(Session &s, Invocation &call)
     if (p.ended)
         throw ScriptError("trap: process '" + p.name + "' has ended");
     int r = s.processes().set_signal_action(p, sig, d);
-    s.out.out(s.processes().prefix(p) + "sigaction(" + signal_name(sig) + ", " + shown + ", NULL)" +
-              result_text(r) + "\n");
+    s.out.line(s.processes().prefix(p) + "sigaction(" + signal_name(sig) + ", " + shown +
+               ", NULL)" + result_text(r) + "\n");
     return r < 0 ? 1 : 0;
 }
 

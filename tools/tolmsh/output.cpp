@@ -13,11 +13,28 @@ void Output::out(std::string_view text)
         return;
     }
     write(STDOUT_FILENO, text);
+    if (!text.empty())
+        open_line_ = text.back() != '\n';
+}
+
+void Output::line(std::string_view text)
+{
+    if (captures_.empty())
+        start_line();
+    out(text);
 }
 
 void Output::err(std::string_view text)
 {
+    start_line();
     write(STDERR_FILENO, text);
+}
+
+void Output::start_line()
+{
+    if (open_line_)
+        write(STDOUT_FILENO, "\n");
+    open_line_ = false;
 }
 
 void Output::begin_capture()

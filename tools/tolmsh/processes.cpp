@@ -92,7 +92,7 @@ std::string ProcessTable::prefix(const Process &p) const
 
 void ProcessTable::show(const Process &p, const std::string &line)
 {
-    session_.out.out(prefix(p) + line + "\n");
+    session_.out.line(prefix(p) + line + "\n");
 }
 
 void ProcessTable::show_caught(Process &p)
@@ -149,7 +149,7 @@ void ProcessTable::finish(Process &p, long result, bool resumed)
     if (c.leave)
         c.leave(result, c.text, after);
     show(p, resumed ? resumed_line(c.text, result) : call_line(c.text, result));
-    session_.out.out(after);
+    session_.out.line(after);
     if (!c.result_variable.empty())
         session_.set_variable(c.result_variable, std::to_string(result < 0 ? -1 : result));
     p.call.reset();

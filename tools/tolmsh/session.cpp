@@ -62,7 +62,7 @@ void Session::run_line(const std::string &text)
         // As a transcript: commands after the prompt, comments and blank lines as they are.
         size_t first = text.find_first_not_of(" \t");
         bool command = first != std::string::npos && text[first] != '#';
-        out.out((command ? "~ # " : "") + text + "\n");
+        out.line((command ? "~ # " : "") + text + "\n");
     }
     CommandLine line = parse_command_line(split_words(text, expand));
     if (line.empty())
@@ -73,6 +73,7 @@ void Session::run_line(const std::string &text)
     }
     last_status = run_command(line);
     report();
+    out.start_line();
 }
 
 std::string Session::capture(const std::string &text)
@@ -159,7 +160,7 @@ void Session::show_kernel_log()
     if (!options.log && !new_bugs)
         return;
     for (const emu::LogLine &l : lines)
-        out.out("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
+        out.line("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
 }
 
 void Session::follow_real_time()
