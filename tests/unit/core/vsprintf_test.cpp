@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -57,6 +58,20 @@ std::string hex_pointer(const char *digits)
     return std::string(2 * sizeof(void *) - s.size(), '0') + s;
 }
 
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << '"' << c.format << '"';
+}
+
+// "%5.3d" -> "_5_3d_12": the format's letters and digits, and the case's place for uniqueness.
+std::string case_name(const testing::TestParamInfo<FormatCase> &info)
+{
+    std::string name;
+    for (const char *p = info.param.format; *p; p++)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name + "_" + std::to_string(info.index);
+}
+
 class Formats : public testing::TestWithParam<FormatCase>
 {
 };
@@ -86,14 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
                     CASE("18446744073709551615", "%llu", ~0ULL), CASE("123", "%ld", 123L),
                     CASE("4000000000", "%lu", 4000000000UL), CASE("7", "%zu", sizeof(char[7])),
                     CASE("-3", "%zd", static_cast<ssize_t>(-3)), CASE("   12", "%*d", 5, 12),
-                    CASE("12   |", "%*d|", -5, 12), CASE("00012", "%.*d", 5, 12)));
+                    CASE("12   |", "%*d|", -5, 12), CASE("00012", "%.*d", 5, 12)),
+    case_name);
 
 // Where the kernel differs from the C library.
 INSTANTIATE_TEST_SUITE_P(KernelRules, Formats,
                          testing::Values(CASE("0", "%.0d", 0), UNCHECKED("00000005", "%08.3d", 5),
                                          CASE("00", "%#o", 0u), CASE("0x0", "%#x", 0u),
                                          UNCHECKED("%q", "%q", 1), UNCHECKED("%q", "%-5q", 1),
-                                         UNCHECKED("x%", "x%", 0), CASE("50%", "%d%%", 50)));
+                                         UNCHECKED("x%", "x%", 0), CASE("50%", "%d%%", 50)),
+                         case_name);
 
 INSTANTIATE_TEST_SUITE_P(CharsAndStrings, Formats,
                          testing::Values(CASE("x", "%c", 'x'), CASE("  x", "%3c", 'x'),
@@ -103,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(CharsAndStrings, Formats,
                                          CASE("   ab", "%5.2s", "abc"),
                                          UNCHECKED("(null)", "%s", static_cast<char *>(nullptr)),
                                          CASE("(null)", "%s", reinterpret_cast<char *>(16)),
-                                         UNCHECKED("  abc", "%05s", "abc"), CASE("", "%s", "")));
+                                         UNCHECKED("  abc", "%05s", "abc"), CASE("", "%s", "")),
+                         case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Pointers, Formats,
@@ -113,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CASE(hex_pointer("ff") + ":tolm_open()", "%p:%s()",
                          reinterpret_cast<void *>(0xff), "tolm_open"),
                     CASE(hex_pointer("ff") + "|", "%pS|", reinterpret_cast<void *>(0xff)),
-                    CASE("      ff", "%8p", reinterpret_cast<void *>(0xff))));
+                    CASE("      ff", "%8p", reinterpret_cast<void *>(0xff))),
+    case_name);
 
 TEST(Vsnprintf, CutsToTheBufferAndReturnsTheFullLength)
 {
