@@ -30,6 +30,18 @@ bool compiler_runtime(std::string_view link_name)
     return false;
 }
 
+// The export of that name by a loaded module, and the module.
+const ModuleExport *module_export(const std::string &name, Module **owner)
+{
+    for (const auto &m : modules())
+        for (const ModuleExport &e : m->exports)
+            if (e.name == name) {
+                *owner = m.get();
+                return &e;
+            }
+    return nullptr;
+}
+
 struct Found {
     bool found;
     Module *owner; // null: the kernel's own export
@@ -51,10 +63,10 @@ Found find_symbol(const ModuleImport &import, bool gplok)
     }
     if (import.link_name != import.name)
         return {false, nullptr};
-    for (const auto &m : modules())
-        for (const ModuleExport &e : m->exports)
-            if (e.name == import.name)
-                return {gplok || !e.gpl_only, m.get()};
+    Module *owner = nullptr;
+    const ModuleExport *e = module_export(import.name, &owner);
+    if (e && (gplok || !e->gpl_only))
+        return {true, owner};
     return {false, nullptr};
 }
 
@@ -103,10 +115,10 @@ long resolve_symbols(Module *m, const ModuleFile &file)
 long verify_export_symbols(const Module *m)
 {
     for (const ModuleExport &e : m->exports) {
-        const Found f = find_symbol({e.name, e.name, false}, true);
-        if (f.found) {
+        Module *owner = nullptr;
+        if (ksym_find(e.name.c_str()) || module_export(e.name, &owner)) {
             printk(KERN_ERR "%s: exports duplicate symbol %s (owned by %s)\n", m->name.c_str(),
-                   e.name.c_str(), f.owner ? f.owner->name.c_str() : "kernel");
+                   e.name.c_str(), owner ? owner->name.c_str() : "kernel");
             return -ENOEXEC;
         }
     }

@@ -19,6 +19,11 @@ struct InitCase {
     std::vector<std::string> log;
 };
 
+void PrintTo(const InitCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class InitTest : public ModuleTest, public ::testing::WithParamInterface<InitCase>
 {
 };

@@ -21,6 +21,11 @@ struct LeakCase {
     std::vector<std::string> reports;
 };
 
+void PrintTo(const LeakCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class LeakTest : public ModuleTest, public ::testing::WithParamInterface<LeakCase>
 {
 };

@@ -38,6 +38,11 @@ struct FileCase {
     std::vector<std::string> log;
 };
 
+void PrintTo(const FileCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class RefusedFileTest : public ModuleTest, public ::testing::WithParamInterface<FileCase>
 {
 };

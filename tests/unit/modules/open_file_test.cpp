@@ -17,6 +17,11 @@ struct OpenCase {
     unsigned int count; // the use count while the file is open
 };
 
+void PrintTo(const OpenCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class OpenFileTest : public ModuleTest, public ::testing::WithParamInterface<OpenCase>
 {
 };

@@ -20,6 +20,11 @@ struct ParamCase {
     std::vector<std::string> log; // what the load printed
 };
 
+void PrintTo(const ParamCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 std::string shown(const std::string &values)
 {
     return "params: " + values;

@@ -24,6 +24,11 @@ struct BindCase {
     std::vector<std::string> unknown;
 };
 
+void PrintTo(const BindCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class BindTest : public ModuleTest, public ::testing::WithParamInterface<BindCase>
 {
 };
@@ -94,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "duplicate_export",
                  -board::enoexec,
                  {"duplicate_export: exports duplicate symbol exporter_value (owned by exporter)"},
+                 {}},
+        BindCase{"an_export_of_a_kernel_name",
+                 {},
+                 "kernel_name_export",
+                 -board::enoexec,
+                 {"kernel_name_export: exports duplicate symbol strlen (owned by kernel)"},
                  {}}),
     [](const auto &info) { return std::string(info.param.what); });
 

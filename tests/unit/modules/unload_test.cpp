@@ -19,6 +19,11 @@ struct RefusalCase {
     long result;
 };
 
+void PrintTo(const RefusalCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class UnloadRefusalTest : public ModuleTest, public ::testing::WithParamInterface<RefusalCase>
 {
 };
