@@ -100,6 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                  -board::enoexec,
                  {"duplicate_export: exports duplicate symbol exporter_value (owned by exporter)"},
                  {}},
+        // The kernel's sprintf is linked under a name of its own; the plain name is the C
+        // library's, with other rules (%p), so it is not the kernel's export.
+        BindCase{"a_kernel_routine_by_its_c_library_name",
+                 {},
+                 "unrenamed_call",
+                 -board::enoent,
+                 {},
+                 {"unrenamed_call: Unknown symbol sprintf"}},
         BindCase{"an_export_of_a_kernel_name",
                  {},
                  "kernel_name_export",
