@@ -37,7 +37,8 @@ std::string result_text(long result)
         return " = " + std::to_string(result);
     int err = static_cast<int>(-result);
     std::string body = errno_name(err) + " (" + errno_text(err) + ")";
-    if (err >= ERESTARTSYS && err <= ENOIOCTLCMD)
+    // A restart code has no errno for user space: the call would have been restarted.
+    if (err == ERESTARTSYS || err == ERESTARTNOINTR || err == ERESTARTNOHAND)
         return " = ? " + body;
     return " = -1 " + body;
 }

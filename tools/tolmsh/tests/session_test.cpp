@@ -112,5 +112,27 @@ TEST_F(SessionTest, SubstitutionNestsButNotWithoutEnd)
     EXPECT_EQ(run("echo \"$v\" $v"), "$(echo no) $(echo no)\n");
 }
 
+TEST_F(SessionTest, ACallThatBlocksInTheForegroundGoesOnInTheBackground)
+{
+    run("insmod vfs_probe.ko major=240");
+    run("mknod /dev/probe c 240 1");
+    run("proc p");
+    run("p: fd = open /dev/probe");
+    EXPECT_EQ(error_of("p: poll $fd:POLLIN -1"),
+              "poll blocked in the kernel; it goes on in the background (use '&')");
+    EXPECT_EQ(error_of("wait p"), "wait: p is still in poll");
+    EXPECT_EQ(error_of("p: close $fd"), "close: process 'p' is still in poll");
+    EXPECT_EQ(error_of("proc q p"), "proc: process 'p' is still in poll");
+    // Its end is shown after the command that brought it.
+    EXPECT_EQ(run("echo 1 > /proc/vfs_probe"),
+              "[p] <... poll resumed>) = 1 ([{fd=0, revents=POLLIN}])\n");
+    EXPECT_EQ(run("wait p"), "");
+    run("p: exit 3");
+    EXPECT_EQ(error_of("p: close $fd"), "close: process 'p' has ended");
+    EXPECT_EQ(error_of("trap p SIGUSR1 catch"), "trap: process 'p' has ended");
+    // A name can be given again once its process has ended.
+    EXPECT_EQ(run("proc p"), "");
+}
+
 } // namespace
 } // namespace tolmsh
