@@ -37,8 +37,7 @@ struct trace_level_name {
     const char *name;
 };
 
-/* Enabled levels; written at load and by SET_DEBUG_LEVEL, read without a lock (one aligned word).
- */
+/* Enabled levels: written at load and by SET_DEBUG_LEVEL, read without a lock (one word). */
 extern u32 debug_level;
 /* The one line buffer; it always starts with the log level "<2>". */
 extern char szTraceBuff[TRACE_LINE_SIZE];
@@ -70,6 +69,7 @@ static inline __attribute__((always_inline, format(printf, 2, 3))) void TRACE(u3
         return;
     trace_print(level, fmt, __builtin_va_arg_pack());
 }
+
 void TRACEMEM(const char *label, const void *data, int length);
 /* Hex text "XX " per byte within room bytes, terminator included; 1 when every byte fitted. */
 int BytesToSz(const void *data, int length, char *text, int room);
