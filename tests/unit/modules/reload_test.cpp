@@ -44,6 +44,16 @@ TEST_F(ModuleTest, AFailedLoadLeavesNothingMapped)
     EXPECT_FALSE(lsmod("init_result"));
 }
 
+// The dynamic linker never unmaps an object with a unique symbol: such a module is refused before
+// it is mapped, since a reload would find its old data.
+TEST_F(ModuleTest, AModuleThatWouldStayMappedIsRefused)
+{
+    EXPECT_EQ(insmod("unique_symbol"), -board::enoexec);
+    EXPECT_THAT(new_log(), ElementsAre("unique_symbol: would stay mapped after unload (unique "
+                                       "symbol _ZZ5loadsvE5count)"));
+    EXPECT_FALSE(mapped(emu::module_path("unique_symbol")));
+}
+
 // A bare file name is a file of the working directory, as insmod reads it, never a library that
 // the dynamic linker's search path would find.
 TEST_F(ModuleTest, ABareFileNameIsAFileOfTheWorkingDirectory)
