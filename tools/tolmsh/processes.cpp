@@ -39,10 +39,13 @@ ProcessTable::ProcessTable(Session &session) : session_(session)
 
 ProcessTable::~ProcessTable()
 {
-    // A copy waiting on a user fault cannot be killed: it is let go first. Then every process
-    // ends with the board, before the records its handlers point into.
+    // A copy waiting on a user fault cannot be killed: it is let go first. The calls' buffers
+    // are unmapped while the board still runs; then every process ends with it, before the
+    // records its handlers point into.
     for (const emu::UserFault &f : emu::pending_user_faults())
         emu::fail_user_fault(f.pid, f.addr);
+    for (auto &p : processes_)
+        p->call.reset();
     emu::shutdown();
 }
 

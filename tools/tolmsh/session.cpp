@@ -20,7 +20,7 @@ namespace tolmsh
 namespace
 {
 
-// $(...) inside $(...) is fine; a command that substitutes itself is not.
+// Substitutions nest ($(echo $(cat f))); this many deep is surely a mistake.
 constexpr int max_substitution_depth = 16;
 
 } // namespace
@@ -52,19 +52,23 @@ void Session::set_variable(const std::string &name, const std::string &value)
     variables_[name] = value;
 }
 
-void Session::run_line(const std::string &text)
+Expansions Session::expansions()
 {
-    Expansions expand{
+    return {
         [this](const std::string &name) { return variable(name); },
         [this](const std::string &command) { return capture(command); },
     };
+}
+
+void Session::run_line(const std::string &text)
+{
     if (options.echo) {
         // As a transcript: commands after the prompt, comments and blank lines as they are.
         size_t first = text.find_first_not_of(" \t");
         bool command = first != std::string::npos && text[first] != '#';
         out.line((command ? "~ # " : "") + text + "\n");
     }
-    CommandLine line = parse_command_line(split_words(text, expand));
+    CommandLine line = parse_command_line(split_words(text, expansions()));
     if (line.empty())
         return;
     if (!line.assign_name.empty()) {
@@ -80,14 +84,10 @@ std::string Session::capture(const std::string &text)
 {
     if (depth_ >= max_substitution_depth)
         throw ScriptError("command substitution nested too deeply");
-    Expansions expand{
-        [this](const std::string &name) { return variable(name); },
-        [this](const std::string &command) { return capture(command); },
-    };
     depth_++;
     out.begin_capture();
     try {
-        CommandLine line = parse_command_line(split_words(text, expand));
+        CommandLine line = parse_command_line(split_words(text, expansions()));
         if (!line.assign_name.empty())
             set_variable(line.assign_name, line.assign_value);
         else if (!line.empty())
@@ -120,6 +120,11 @@ int Session::run_command(CommandLine &line)
         throw ScriptError("'" + line.args[0] + "' has no result to keep in a variable");
     if (line.background && command->where != Command::SystemCall)
         throw ScriptError("only a system call runs in the background");
+    // Before the command maps its buffers in the process.
+    if (command->where == Command::SystemCall)
+        processes_->check_idle(*call.process, line.args[0]);
+    else if (command->where == Command::Process && call.process->ended)
+        throw ScriptError(line.args[0] + ": process '" + call.process->name + "' has ended");
 
     if (line.redirect.empty())
         return command->run(*this, call);

@@ -72,6 +72,8 @@ class Session
 
   private:
     int run_command(struct CommandLine &line);
+    // $NAME and $(command) for the words of a line.
+    struct Expansions expansions();
 
     std::map<std::string, std::string> variables_;
     std::unique_ptr<ProcessTable> processes_;

@@ -129,6 +129,8 @@ TEST_F(SessionTest, ACallThatBlocksInTheForegroundGoesOnInTheBackground)
     EXPECT_EQ(run("wait p"), "");
     run("p: exit 3");
     EXPECT_EQ(error_of("p: close $fd"), "close: process 'p' has ended");
+    EXPECT_EQ(error_of("p: read $fd 8 buf=readonly"), "read: process 'p' has ended");
+    EXPECT_EQ(error_of("p: cat /proc/devices"), "cat: process 'p' has ended");
     EXPECT_EQ(error_of("trap p SIGUSR1 catch"), "trap: process 'p' has ended");
     // A name can be given again once its process has ended.
     EXPECT_EQ(run("proc p"), "");
