@@ -25,9 +25,9 @@ std::string log_open_line();
 // Empties the log; marks stay valid.
 void log_clear();
 
-// Kernel reports of bugs since boot: BUG and WARNING reports, sleeping in atomic context, an up of
-// a semaphore nobody holds, a semaphore or wait queue used uninitialised, leaks ... Each is also in
-// the log.
+// Kernel reports of bugs since the program started (a reboot does not forget them): BUG and
+// WARNING reports, sleeping in atomic context, an up of a semaphore nobody holds, a semaphore or
+// wait queue used uninitialised, leaks, tasks hung at shutdown ... Each is also in the log.
 long log_bug_count();
 // The headlines of the reports not yet taken, and takes them: a test that expects a report takes
 // it, so that a check at the end of the test sees only the unexpected ones.

@@ -110,8 +110,6 @@ void log_reset()
     l.bytes = 0;
     l.line_open = false;
     l.open_text.clear();
-    l.bugs = 0;
-    l.untaken_bugs.clear();
 }
 
 extern "C" {

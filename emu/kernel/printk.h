@@ -14,7 +14,8 @@ namespace kernel
 int log_store(const char *text, std::size_t len);
 // Counts a bug report whose headline is already in the log.
 void log_count_bug(const std::string &headline);
-// Empties the log and forgets the bug reports (at boot).
+// Empties the log (at boot). Bug reports are kept: one made while the board before was shut down
+// must still fail the run that caused it.
 void log_reset();
 
 } // namespace kernel
