@@ -19,7 +19,7 @@ namespace
 int run(tolmsh::Session &session, tolmsh::LineSource &source)
 {
     int status = tolmsh::run_lines(session, source);
-    session.report_end();
+    session.end();
     if (session.bug_reports > 0) {
         session.out.err("tolmsh: the kernel reported " + std::to_string(session.bug_reports) +
                         (session.bug_reports == 1 ? " BUG\n" : " BUGs\n"));

@@ -30,11 +30,19 @@ Session::Session(Output &output) : out(output)
     emu::boot();
     processes_ = std::make_unique<ProcessTable>(*this);
     log_mark_ = emu::log_mark();
+    bugs_before_ = emu::log_bug_count();
 }
 
 Session::~Session()
 {
     processes_.reset();
+}
+
+void Session::end()
+{
+    report();
+    processes_.reset();
+    show_kernel_log();
 }
 
 std::string Session::variable(const std::string &name) const
@@ -150,14 +158,9 @@ void Session::report()
     processes_->report();
 }
 
-void Session::report_end()
-{
-    report();
-}
-
 void Session::show_kernel_log()
 {
-    long bugs = emu::log_bug_count();
+    long bugs = emu::log_bug_count() - bugs_before_;
     bool new_bugs = bugs > bug_reports;
     bug_reports = bugs;
     std::vector<emu::LogLine> lines = emu::log_since(log_mark_);

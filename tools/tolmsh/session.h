@@ -53,8 +53,9 @@ class Session
 
     // After a command: the board settles, and ended calls, deaths and log lines are shown.
     void report();
-    // At the end of a run: the last report.
-    void report_end();
+    // At the end of a run: the last report, then the board shuts down (what that reports counts
+    // too). The session runs nothing after it.
+    void end();
     // The kernel log lines completed since the last call, when they are to be shown (set log on,
     // or a BUG report among them): right after the kernel work that made them, before the
     // output of the command or call that waited for it.
@@ -67,7 +68,7 @@ class Session
     bool exit_requested = false;
     int exit_status = 0;
     int last_status = 0;
-    // Kernel BUG and leak reports seen so far: a run that saw any ends non-zero.
+    // Kernel BUG and leak reports made during the session: a run that saw any ends non-zero.
     long bug_reports = 0;
 
   private:
@@ -79,6 +80,7 @@ class Session
     std::unique_ptr<ProcessTable> processes_;
     int depth_ = 0; // nesting of $(command)
     std::uint64_t log_mark_ = 0;
+    long bugs_before_ = 0; // reports of boards before this one (the count outlives a reboot)
     std::chrono::steady_clock::time_point real_time_; // up to which the board's clock followed
     bool clock_started_ = false;
 };
