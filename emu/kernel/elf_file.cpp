@@ -24,6 +24,9 @@ constexpr std::uint32_t sht_nobits = 8;
 constexpr std::uint32_t sht_dynsym = 11;
 constexpr std::uint32_t pt_load = 1;
 constexpr std::uint64_t dt_null = 0;
+constexpr std::uint64_t dt_init = 12;
+constexpr std::uint64_t dt_init_arraysz = 27;
+constexpr std::uint64_t dt_preinit_arraysz = 33;
 constexpr std::uint64_t dt_flags_1 = 0x6ffffffb;
 constexpr std::uint16_t shn_undef = 0;
 
@@ -189,8 +192,12 @@ bool ElfFile::read_all()
                 const std::uint64_t tag = r.uint(at, word);
                 if (tag == dt_null)
                     break;
+                const std::uint64_t value = r.uint(at + word, word);
                 if (tag == dt_flags_1)
-                    flags_1_ = r.uint(at + word, word);
+                    flags_1_ = value;
+                if (tag == dt_init ||
+                    ((tag == dt_init_arraysz || tag == dt_preinit_arraysz) && value != 0))
+                    runs_init_ = true;
             }
         }
     }

@@ -60,6 +60,8 @@ class ElfFile
                                                           std::uint64_t max_count) const;
     // Flags of the dynamic section's DT_FLAGS_1 entry (0 when absent).
     std::uint64_t dynamic_flags_1() const { return flags_1_; }
+    // True when the dynamic linker runs code of the object as it maps it (DT_INIT, init arrays).
+    bool runs_code_at_load() const { return runs_init_; }
     // Bytes from the lowest to the highest loadable address: what mapping the file occupies.
     std::uint64_t load_size() const { return load_size_; }
 
@@ -74,6 +76,7 @@ class ElfFile
     std::vector<ElfSection> sections_;
     std::vector<ElfSymbol> dynsyms_;
     std::uint64_t flags_1_ = 0;
+    bool runs_init_ = false;
     std::uint64_t load_size_ = 0;
 };
 

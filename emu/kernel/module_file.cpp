@@ -1,5 +1,6 @@
 #include "emu/kernel/module_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -130,6 +131,10 @@ void read_symbols(const ElfFile &elf, ModuleFile &out)
     }
     if (elf.dynamic_flags_1() & df_1_nodelete)
         out.pinned_by.emplace_back("DF_1_NODELETE");
+    const bool sanitized =
+        std::any_of(out.imports.begin(), out.imports.end(),
+                    [](const ModuleImport &i) { return i.link_name.starts_with("__asan_"); });
+    out.constructors = elf.runs_code_at_load() && !sanitized;
 }
 
 } // namespace

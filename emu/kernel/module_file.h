@@ -37,6 +37,9 @@ struct ModuleFile {
     std::uint64_t init_size = 0; // bytes of init_module's code
     // Reasons why the dynamic linker would keep the object mapped after dlclose, if any.
     std::vector<std::string> pinned_by;
+    // Code that dlopen would run before init_module (static constructors). Not seen in a module
+    // built with the address sanitizer, whose own constructors cannot be told from them.
+    bool constructors = false;
 
     // The first value of a .modinfo tag.
     std::optional<std::string> info(std::string_view tag) const;

@@ -185,6 +185,11 @@ long load_module(const char *path, const char *uargs, Module **loaded)
                file.pinned_by.front().c_str());
         return -ENOEXEC;
     }
+    // dlopen would run them at once, before the parameters are set and outside init_module.
+    if (file.constructors) {
+        printk(KERN_ERR "%s: has static constructors\n", file.name.c_str());
+        return -ENOEXEC;
+    }
     auto m = std::make_unique<Module>();
     m->name = file.name;
     m->path = real_path;

@@ -54,6 +54,18 @@ TEST_F(ModuleTest, AModuleThatWouldStayMappedIsRefused)
     EXPECT_FALSE(mapped(emu::module_path("unique_symbol")));
 }
 
+// dlopen would run a module's static constructors as it maps it, before its parameters are set;
+// the board's kernel would not run them at all.
+TEST_F(ModuleTest, AModuleWithStaticConstructorsIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own constructors hide those of the module";
+#endif
+    EXPECT_EQ(insmod("constructor"), -board::enoexec);
+    EXPECT_THAT(new_log(), ElementsAre("constructor: has static constructors"));
+    EXPECT_FALSE(mapped(emu::module_path("constructor")));
+}
+
 // A bare file name is a file of the working directory, as insmod reads it, never a library that
 // the dynamic linker's search path would find.
 TEST_F(ModuleTest, ABareFileNameIsAFileOfTheWorkingDirectory)
