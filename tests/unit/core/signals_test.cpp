@@ -22,7 +22,7 @@ struct semaphore sem;
 wait_queue_head_t wq;
 int ready;
 
-enum class Sleep { down_interruptible, wait_event_interruptible, down };
+enum class Sleep { down_interruptible, wait_event_interruptible, interruptible_sleep_on, down };
 
 long sleep_body(Sleep sleep)
 {
@@ -31,6 +31,10 @@ long sleep_body(Sleep sleep)
         return down_interruptible(&sem);
     case Sleep::wait_event_interruptible:
         return wait_event_interruptible(wq, ready);
+    case Sleep::interruptible_sleep_on:
+        // As a driver does: a signal woke it if one is pending.
+        interruptible_sleep_on(&wq);
+        return signal_pending(current) ? -ERESTARTSYS : 0;
     case Sleep::down:
         down(&sem);
         return 0;
@@ -123,6 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                                Disposition::default_action, SIGCHLD, false, 0, 0, false},
                     SignalCase{"wait_event_default_kills", Sleep::wait_event_interruptible,
                                Disposition::default_action, SIGUSR2, true, 0, SIGUSR2, false},
+                    SignalCase{"sleep_on_handler", Sleep::interruptible_sleep_on,
+                               Disposition::handler, SIGUSR1, true, -EINTR, 0, true},
+                    SignalCase{"sleep_on_ignored", Sleep::interruptible_sleep_on,
+                               Disposition::ignore, SIGUSR1, false, 0, 0, false},
+                    SignalCase{"sleep_on_default_kills", Sleep::interruptible_sleep_on,
+                               Disposition::default_action, SIGINT, true, 0, SIGINT, false},
                     SignalCase{"down_ignores_handler", Sleep::down, Disposition::handler, SIGUSR1,
                                false, 0, 0, true},
                     SignalCase{"down_ignores_fatal_until_return", Sleep::down,
