@@ -16,6 +16,8 @@
 
 #include "emu/api/fs.h"
 
+#include "asm/fcntl.h"
+
 namespace tolmsh
 {
 
@@ -77,7 +79,8 @@ int open_call(Session &s, Invocation &call)
     SystemCall sc;
     sc.text.name = "open";
     sc.text.in = {quote_text(path, s.options.strsize), open_flags_string(flags)};
-    if (call.args.size() > 3) {
+    // The mode matters, and strace shows it, only when the call may create the file.
+    if (call.args.size() > 3 || (flags & O_CREAT)) {
         char m[16];
         snprintf(m, sizeof m, "%#o", mode);
         sc.text.in.push_back(m);
