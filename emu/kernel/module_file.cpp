@@ -160,8 +160,6 @@ long read_module_file(const char *path, ModuleFile &out, std::string *complaint)
     auto elf = ElfFile::parse(std::move(image));
     if (!elf)
         return refuse("");
-    if (!elf->matches_host())
-        return refuse("");
     const ElfSymbol *self = elf->dynamic_symbol("__this_module");
     if (!self)
         return refuse("No module found in object");
@@ -171,6 +169,7 @@ long read_module_file(const char *path, ModuleFile &out, std::string *complaint)
 
     out = ModuleFile{};
     out.name = std::move(*name);
+    out.foreign = !elf->matches_host();
     out.size = elf->load_size();
     read_modinfo(*elf, out);
     read_symbols(*elf, out);

@@ -27,6 +27,8 @@ struct ModuleExport {
 
 struct ModuleFile {
     std::string name;
+    // Built for another machine (class, byte order or architecture): readable, not loadable.
+    bool foreign = false;
     std::vector<ModuleImport> imports;
     std::vector<ModuleExport> exports;
     // Symbols of the __param_NAME records, in file order.
@@ -46,7 +48,7 @@ struct ModuleFile {
 };
 
 // 0 and the file's description, or a negative errno: the open's error when the file cannot be
-// read, -ENOEXEC when it is not a module this kernel can load. *complaint gets the kernel's report
+// read, -ENOEXEC when it is not a module. *complaint gets the kernel's report
 // of a refused file when it has one ("No module found in object").
 long read_module_file(const char *path, ModuleFile &out, std::string *complaint = nullptr);
 

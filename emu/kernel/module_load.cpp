@@ -180,6 +180,8 @@ long load_module(const char *path, const char *uargs, Module **loaded)
             printk(KERN_WARNING "%s\n", complaint.c_str());
         return err;
     }
+    if (file.foreign)
+        return -ENOEXEC;
     if (!file.pinned_by.empty()) {
         printk(KERN_ERR "%s: would stay mapped after unload (%s)\n", file.name.c_str(),
                file.pinned_by.front().c_str());

@@ -114,6 +114,24 @@ TEST(ModuleFileTest, ScrambledHeaderFieldsAreRefusedOrRead)
     }
 }
 
+// A module built for another machine: modinfo reads it, the loader refuses it quietly.
+TEST_F(ModuleTest, AModuleOfAnotherMachineIsReadNotLoaded)
+{
+    std::vector<char> bytes = file_bytes(emu::module_path("params"));
+    const bool big_endian = bytes[5] == 2;
+    // e_machine, in the file's byte order: another architecture's number.
+    bytes[big_endian ? 19 : 18] ^= 0x40;
+    const std::string path = ::testing::TempDir() + "foreign.ko";
+    write_file(path, bytes.data(), bytes.size());
+
+    auto info = emu::modinfo(path.c_str());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->tags.front(), (std::pair<std::string, std::string>{"license", "GPL"}));
+    EXPECT_EQ(insmod_path(path), -board::enoexec);
+    EXPECT_THAT(new_log(), ::testing::IsEmpty());
+    EXPECT_THAT(emu::loaded_modules(), ::testing::IsEmpty());
+}
+
 TEST(ModinfoTest, ShowsTagsThenParametersWithDescriptionAndType)
 {
     const std::string path = emu::module_path("params");
