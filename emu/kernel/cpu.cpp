@@ -72,16 +72,6 @@ std::unique_lock<std::mutex> sched_lock()
     return std::unique_lock<std::mutex>(cpu().mutex);
 }
 
-void sched_changed()
-{
-    cpu().changed.notify_all();
-}
-
-void sched_wait(std::unique_lock<std::mutex> &lock)
-{
-    cpu().changed.wait(lock);
-}
-
 void cpu_enter(Task *t)
 {
     Cpu &c = cpu();

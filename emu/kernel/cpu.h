@@ -17,10 +17,6 @@ enum class TaskMode;
 // The scheduler's mutex: guards the run queue, every task's mode, asleep and queued flags, and
 // the work queues of processes. Held only for moments, never while kernel code runs.
 std::unique_lock<std::mutex> sched_lock();
-// Wakes settle() and anyone waiting on a change of task modes; call with sched_lock held.
-void sched_changed();
-// Waits with sched_lock held for a change of task modes.
-void sched_wait(std::unique_lock<std::mutex> &lock);
 
 // The calling thread's task leaves user mode and waits for its turn.
 void cpu_enter(Task *t);
