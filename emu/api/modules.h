@@ -22,11 +22,12 @@ std::string module_path(const std::string &name);
 
 // Loads the module file with a command line of "name=value" words ("" for none) and runs its
 // init_module in the calling process: 0, or a negative board errno (-EEXIST loaded already,
-// -ENOENT unknown symbol or parameter, -EINVAL bad parameter value, -ENOEXEC not a module, or what
-// init_module returned). The kernel log tells why.
+// -ENOENT unknown symbol or parameter, -EINVAL bad parameter value, -ENOEXEC not a module of this
+// machine, -EFAULT no path or command line, or what init_module returned). The kernel log tells
+// why.
 long sys_init_module(const char *path, const char *params);
 // Unloads the module: 0, -ENOENT not loaded, -EWOULDBLOCK in use (by a module, or with nonblock
-// while its count is not zero), -EBUSY loading, unloading or not unloadable.
+// while its count is not zero), -EBUSY loading, unloading or not unloadable, -EFAULT no name.
 long sys_delete_module(const char *name, unsigned int flags);
 
 struct LoadedModule {

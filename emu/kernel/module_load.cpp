@@ -248,10 +248,12 @@ int do_init(Module *m)
 
 long sys_init_module(const char *path, const char *args)
 {
+    if (!path || !args)
+        return -EFAULT;
     if (down_interruptible(&module_mutex()) != 0)
         return -EINTR;
     Module *m = nullptr;
-    long err = load_module(path, args ? args : "", &m);
+    long err = load_module(path, args, &m);
     up(&module_mutex());
     if (err)
         return err;

@@ -46,6 +46,8 @@ long try_stop_module(Module *m, unsigned int flags)
 
 long sys_delete_module(const char *name_user, unsigned int flags)
 {
+    if (!name_user)
+        return -EFAULT;
     char name[MODULE_NAME_LEN];
     std::strncpy(name, name_user, MODULE_NAME_LEN - 1);
     name[MODULE_NAME_LEN - 1] = '\0';

@@ -114,6 +114,18 @@ TEST(ModuleFileTest, ScrambledHeaderFieldsAreRefusedOrRead)
     }
 }
 
+// No string at all is a bad user pointer.
+TEST_F(ModuleTest, NoPathNameOrCommandLineIsAFault)
+{
+    const std::string path = emu::module_path("fresh_data");
+    EXPECT_EQ(emu::run(sh, [] { return emu::sys_init_module(nullptr, ""); }).value, -board::efault);
+    EXPECT_EQ(emu::run(sh, [&] { return emu::sys_init_module(path.c_str(), nullptr); }).value,
+              -board::efault);
+    EXPECT_EQ(emu::run(sh, [] { return emu::sys_delete_module(nullptr, rmmod_flags); }).value,
+              -board::efault);
+    EXPECT_THAT(emu::loaded_modules(), ::testing::IsEmpty());
+}
+
 // A module built for another machine: modinfo reads it, the loader refuses it quietly.
 TEST_F(ModuleTest, AModuleOfAnotherMachineIsReadNotLoaded)
 {

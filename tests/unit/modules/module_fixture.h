@@ -27,6 +27,7 @@ inline constexpr long eintr = 4;
 inline constexpr long eio = 5;
 inline constexpr long enoexec = 8;
 inline constexpr long ewouldblock = 11;
+inline constexpr long efault = 14;
 inline constexpr long ebusy = 16;
 inline constexpr long eexist = 17;
 inline constexpr long einval = 22;
