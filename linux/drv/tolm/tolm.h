@@ -39,12 +39,17 @@ struct netstat_poll_request {
 TOLM_STATIC_ASSERT(sizeof(struct netstat_poll_request) == 88, "netstat_poll_request is 88 bytes");
 
 /*
- * Each channel record begins with open_count and sema; sema guards the record. A file bound to a
- * channel carries its record as private data from its open to its release.
+ * What each channel record begins with: the number of files open on it and sema, which guards the
+ * record. A file bound to a channel carries its record as private data from its open to its
+ * release.
  */
-struct tolm_msg_channel {
+struct tolm_channel {
     u32 open_count;
     struct semaphore sema;
+};
+
+struct tolm_msg_channel {
+    struct tolm_channel common;
     /* Each FIFO exists while a file holds its side: writing, reading. */
     struct mf_fifo *fifo_from_user;
     struct mf_fifo *fifo_to_user;
@@ -54,8 +59,7 @@ struct tolm_msg_channel {
 
 struct tolm_event_channel {
     /* The channel admits one file at a time. */
-    u32 open_count;
-    struct semaphore sema;
+    struct tolm_channel common;
     /* Statistics polling runs exactly while poll_timer.function is set. */
     struct timer_list poll_timer;
     struct netstat_poll_request poll_request;
@@ -64,9 +68,8 @@ struct tolm_event_channel {
 };
 
 struct tolm_ctl_channel {
-    u32 open_count;
-    /* Also serialises every control command on every minor. */
-    struct semaphore sema;
+    /* Its sema also serialises every control command on every minor. */
+    struct tolm_channel common;
 };
 
 struct tolm_state {

@@ -8,6 +8,7 @@
 
 #include "tolm.h"
 #include "tolm_ops.h"
+#include "tolm_channel.h"
 #include "trace.h"
 
 struct tolm_dtmf_stat tolm_vinetic_int_dtmf_stat;
@@ -16,37 +17,12 @@ wait_queue_head_t tolm_vinetic_int_dtmf_wq;
 
 int tolm_open_1(struct inode *, struct file *file)
 {
-    struct tolm_event_channel *ch = &tolm_global.event_channel;
-
-    if (file->private_data)
-        ch = static_cast<struct tolm_event_channel *>(file->private_data);
-    if (down_interruptible(&ch->sema))
-        return -ERESTARTSYS;
-    ch->open_count++;
-    file->private_data = ch;
-    up(&ch->sema);
-    __module_get(THIS_MODULE);
-    return 0;
+    return tolm_channel_open(file, &tolm_global.event_channel.common, NULL);
 }
 
 int tolm_release_1(struct inode *inode, struct file *file)
 {
-    struct tolm_event_channel *ch;
-
-    if (!inode || !file) {
-        TRACE(TRACE_CRIT, "%p:%s() failed. Invalid argument\n", file, "tolm_release_1");
-        return -EINVAL;
-    }
-    ch = static_cast<struct tolm_event_channel *>(file->private_data);
-    ASSERT(ch != NULL);
-    if (!ch)
-        return 0;
-    /* A release always completes: it waits for the lock without giving up on signals. */
-    down(&ch->sema);
-    ch->open_count--;
-    up(&ch->sema);
-    module_put(THIS_MODULE);
-    return 0;
+    return tolm_channel_release(inode, file, "tolm_release_1", NULL);
 }
 
 /* Until the event snapshot is built, the file answers as one whose table lacks these operations. */

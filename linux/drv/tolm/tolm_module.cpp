@@ -41,9 +41,9 @@ static int tolm_read_procX(char *page, char **, off_t, int, int *eof, void *)
 /* Everything a file operation or an exported function touches, before the device is reachable. */
 static void tolm_init_state(void)
 {
-    sema_init(&tolm_global.msg_channel.sema, 1);
-    sema_init(&tolm_global.event_channel.sema, 1);
-    sema_init(&tolm_global.ctl_channel.sema, 1);
+    sema_init(&tolm_global.msg_channel.common.sema, 1);
+    sema_init(&tolm_global.event_channel.common.sema, 1);
+    sema_init(&tolm_global.ctl_channel.common.sema, 1);
     init_waitqueue_head(&tolm_global.msg_channel.read_wq);
     init_waitqueue_head(&tolm_global.msg_channel.write_wq);
     init_waitqueue_head(&tolm_global.event_channel.read_wq);

@@ -1,0 +1,24 @@
+#ifndef TOLM_CHANNEL_H
+#define TOLM_CHANNEL_H
+
+/*
+ * The open and release every channel shares. An open binds the file to the record it already
+ * carries, or else to the channel's own, and admits it under the record's sema; each open file
+ * holds one module reference, as no table names an owner. A release always completes.
+ */
+
+#include <linux/fs.h>
+
+#include "tolm.h"
+
+/* Runs with sema held; a non-zero result refuses the open and is its result. */
+typedef int (*tolm_admit_t)(struct file *file, struct tolm_channel *chan);
+/* Runs with sema held, before the file leaves the channel's count. */
+typedef void (*tolm_teardown_t)(struct file *file, struct tolm_channel *chan);
+
+int tolm_channel_open(struct file *file, struct tolm_channel *own, tolm_admit_t admit);
+/* name is the release's own, for its invalid-argument report. */
+int tolm_channel_release(struct inode *inode, struct file *file, const char *name,
+                         tolm_teardown_t teardown);
+
+#endif
