@@ -15,9 +15,15 @@ struct tolm_dtmf_stat tolm_vinetic_int_dtmf_stat;
 struct semaphore tolm_vinetic_int_dtmf_sema;
 wait_queue_head_t tolm_vinetic_int_dtmf_wq;
 
+/* One file at a time, whatever its open mode; a refusal is not traced. */
+static int tolm_admit_1(struct file *, struct tolm_channel *chan)
+{
+    return chan->open_count ? -EPERM : 0;
+}
+
 int tolm_open_1(struct inode *, struct file *file)
 {
-    return tolm_channel_open(file, &tolm_global.event_channel.common, NULL);
+    return tolm_channel_open(file, &tolm_global.event_channel.common, tolm_admit_1);
 }
 
 int tolm_release_1(struct inode *inode, struct file *file)
