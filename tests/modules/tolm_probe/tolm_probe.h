@@ -1,0 +1,38 @@
+#ifndef TOLM_PROBE_H
+#define TOLM_PROBE_H
+
+/*
+ * tolm_probe.ko is tolm.ko with a window into the driver, for the scenarios: the proc file
+ * /proc/tolm_probe, there from tolm_probe_attach.ko's load to its unload. Reading it shows the
+ * channels' open counts, "msg 0 event 0 ctl 0". Writing a command to it does what no system call
+ * can, and the kernel log gets "tolm_probe: COMMAND = RESULT", at level 6:
+ *
+ *   down RECORD, up RECORD        take (uninterruptibly) or give back the sema of a channel record
+ *                                 (msg, event, ctl), holding it across system calls
+ *   open MINOR [RECORD]           tolm_open on the probe's own file of that minor, fresh from the
+ *                                 kernel (f_op tolm_fops), its private data preset to RECORD's;
+ *                                 the result shows the file's table and private data afterwards
+ *   close                         the release of the probe's file, from the table it carries
+ *   call OP null-inode|null-file|unbound
+ *                                 tolm_open or a release (tolm_release_0, tolm_release_1,
+ *                                 tolm_release_ioctl) with a null inode or file, or a release of a
+ *                                 file that carries no record
+ *   publish NAME MAJOR, withdraw NAME
+ *                                 register_driver_major, unregister_driver_major
+ *
+ * A command it does not know makes the write fail with EINVAL.
+ */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Makes and removes /proc/tolm_probe; attach returns 0 or -ENOMEM. */
+int tolm_probe_attach(void);
+void tolm_probe_detach(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
