@@ -43,7 +43,8 @@ void unregister_driver_major(const char *name)
         printk("Can't un-register driver major for <%s> it is not registered\n", name);
         return;
     }
-    if (strcmp(name, __sz_driver_major) != 0) {
+    /* A longer name was recorded cut to the record, so it is compared as recorded. */
+    if (strncmp(name, __sz_driver_major, sizeof(__sz_driver_major) - 1) != 0) {
         printk("Can't un-register driver major for <%s> it was not registred( registered <%s>)\n",
                name, __sz_driver_major);
         return;

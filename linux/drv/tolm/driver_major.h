@@ -2,8 +2,8 @@
 #define TOLM_DRIVER_MAJOR_H
 
 /*
- * One publication slot: the driver name whose major number /proc/driver/<name> shows. The name
- * record holds at most 31 characters, the path at most 24 of them.
+ * One publication slot: the driver name whose major number /proc/driver/<name> shows. A name is
+ * recorded and compared by its first 31 characters, and its proc file is named by its first 24.
  */
 
 #include <linux/types.h>
