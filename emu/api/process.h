@@ -32,8 +32,9 @@ struct Outcome {
 };
 
 // Creates a process named name (at most 15 characters kept); with a parent it gets a copy of the
-// parent's open files (the same open files, shared), otherwise none. Throws std::runtime_error when
-// the board is not booted, std::invalid_argument for a parent that does not exist.
+// parent's open files (the same open files, shared), otherwise it starts as a child of init would:
+// descriptors 0, 1 and 2 on the board's one open file of /dev/console. Throws std::runtime_error
+// when the board is not booted, std::invalid_argument for a parent that does not exist.
 Pid spawn(const std::string &name, Pid parent = 0);
 
 // User code running or queued in a process. A process runs its code one piece at a time, in the

@@ -1,7 +1,9 @@
 #include "emu/api/boot.h"
 #include "emu/kernel/cpu.h"
 #include "emu/kernel/files.h"
+#include "emu/kernel/init_files.h"
 #include "emu/kernel/kthread.h"
+#include "emu/kernel/mem_devices.h"
 #include "emu/kernel/mm.h"
 #include "emu/kernel/module.h"
 #include "emu/kernel/printk.h"
@@ -10,6 +12,7 @@
 #include "emu/kernel/slab.h"
 #include "emu/kernel/time.h"
 #include "emu/kernel/timer.h"
+#include "emu/kernel/tty_console.h"
 #include "linux/kernel.h"
 
 namespace
@@ -35,6 +38,9 @@ void boot()
     kernel::tasks_reset();
     kernel::with_cpu([] {
         kernel::vfs_init();
+        kernel::mem_devices_init();
+        kernel::tty_console_init();
+        kernel::init_files_open();
         kernel::modules_boot();
     });
     board_up = true;
@@ -53,6 +59,7 @@ void shutdown()
     kernel::with_cpu([] {
         kernel::timers_reset();
         kernel::modules_shutdown();
+        kernel::init_files_close();
         kernel::vfs_exit();
     });
     kernel::tasks_reset();

@@ -10,6 +10,7 @@
 #include "emu/kernel/chrdev.h"
 #include "emu/kernel/fd_table.h"
 #include "emu/kernel/file.h"
+#include "emu/kernel/init_files.h"
 #include "emu/kernel/proc.h"
 #include "emu/kernel/sched.h"
 
@@ -35,8 +36,9 @@ void vfs_exit()
 void files_init(Task *task, Task *parent)
 {
     auto *files = new FileTable;
-    if (parent && parent->files) {
-        *files = *parent->files;
+    const FileTable *from = parent ? parent->files : init_files();
+    if (from) {
+        *files = *from;
         for (size_t i = 0; i < files->fd.size(); i++) {
             // An open still running in the parent has not made its file yet.
             files->reserved[i] = false;

@@ -13,7 +13,8 @@ struct Task;
 void vfs_init();
 // At shutdown, after the last process has closed its files: frees the tree and the registrations.
 void vfs_exit();
-// A new process gets a file table: a copy of the parent's (shared open files) or an empty one.
+// A new process gets a file table: a copy of the parent's, or without a parent of init's (the
+// console on 0, 1 and 2); the copy shares the open files.
 void files_init(Task *task, Task *parent);
 // An exiting process closes every file it holds; a file goes when its last reference does. Runs as
 // the exiting task, holding the CPU, since releases run driver code that may sleep.

@@ -28,6 +28,8 @@ class ChrdevTest : public FilesTest
     }
 };
 
+const std::string kernel_devices = "Character devices:\n  1 mem\n  5 /dev/tty\n  5 /dev/console\n";
+
 struct Step {
     const char *command;
     long result;
@@ -36,7 +38,7 @@ struct Step {
 struct RegistrationCase {
     const char *name;
     std::vector<Step> steps;
-    const char *devices; // /proc/devices afterwards
+    const char *devices; // the lines of /proc/devices after the kernel's own
 };
 
 class RegistrationTest : public ChrdevTest, public ::testing::WithParamInterface<RegistrationCase>
@@ -47,39 +49,35 @@ TEST_P(RegistrationTest, ResultsAndDeviceList)
 {
     for (const Step &step : GetParam().steps)
         EXPECT_EQ(command(step.command), step.result) << step.command;
-    EXPECT_EQ(cat("/proc/devices"), GetParam().devices);
+    EXPECT_EQ(cat("/proc/devices"), kernel_devices + GetParam().devices);
 }
 
 const RegistrationCase registration_cases[] = {
     {"major_0_chooses_from_254_down",
      {{"reg 0 a", 254}, {"reg 0 b", 253}, {"reg 0 c", 252}},
-     "Character devices:\n252 c\n253 b\n254 a\n"},
-    {"given_major_gives_0_then_busy",
-     {{"reg 200 a", 0}, {"reg 200 b", -EBUSY}},
-     "Character devices:\n200 a\n"},
-    {"major_0_passes_a_taken_254",
-     {{"reg 254 a", 0}, {"reg 0 b", 253}},
-     "Character devices:\n253 b\n254 a\n"},
+     "252 c\n253 b\n254 a\n"},
+    {"given_major_gives_0_then_busy", {{"reg 200 a", 0}, {"reg 200 b", -EBUSY}}, "200 a\n"},
+    {"major_0_passes_a_taken_254", {{"reg 254 a", 0}, {"reg 0 b", 253}}, "253 b\n254 a\n"},
     {"freed_major_chosen_again",
      {{"reg 0 a", 254}, {"unreg 254 a", 0}, {"reg 0 b", 254}},
-     "Character devices:\n254 b\n"},
+     "254 b\n"},
     {"unregister_does_not_compare_the_name",
      {{"reg 0 a", 254}, {"unreg 254 other", 0}, {"reg 254 b", 0}},
-     "Character devices:\n254 b\n"},
+     "254 b\n"},
     {"unregister_of_a_free_major_changes_nothing",
      {{"reg 10 a", 0}, {"unreg 11 a", 0}, {"reg 11 b", 0}},
-     "Character devices:\n 10 a\n 11 b\n"},
+     " 10 a\n 11 b\n"},
     // Majors are hashed by major % 255: 509 fills the slot of 254, which major 0 then passes,
     // and the list goes by slot.
     {"major_above_254_shares_a_slot",
      {{"reg 509 big", 0}, {"reg 0 next", 253}, {"reg 254 small", 0}},
-     "Character devices:\n253 next\n254 small\n509 big\n"},
-    {"major_beyond_a_device_number",
-     {{"reg 4096 a", -EINVAL}, {"reg 4095 b", 0}},
-     "Character devices:\n4095 b\n"},
+     "253 next\n254 small\n509 big\n"},
+    // Registered at boot: mem on 1, /dev/tty and /dev/console on 5 (minors 0 and 1).
+    {"kernel_majors_are_taken", {{"reg 1 a", -EBUSY}, {"reg 5 b", -EBUSY}}, ""},
+    {"major_beyond_a_device_number", {{"reg 4096 a", -EINVAL}, {"reg 4095 b", 0}}, "4095 b\n"},
     {"name_cut_at_63_characters",
      {{"reg 7 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", 0}},
-     "Character devices:\n  7 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk\n"},
+     "  7 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Chrdev, RegistrationTest, ::testing::ValuesIn(registration_cases),
@@ -87,8 +85,12 @@ INSTANTIATE_TEST_SUITE_P(Chrdev, RegistrationTest, ::testing::ValuesIn(registrat
 
 TEST_F(ChrdevTest, MajorZeroIsBusyWhenEveryMajorIsTaken)
 {
-    for (long major = 254; major >= 1; major--)
+    // The kernel's own majors are passed.
+    for (long major = 254; major >= 2; major--) {
+        if (major == 5)
+            continue;
         ASSERT_EQ(command("reg 0 d"), major);
+    }
     EXPECT_EQ(command("reg 0 last"), -EBUSY);
     EXPECT_EQ(command("unreg 100 d"), 0);
     EXPECT_EQ(command("reg 0 last"), 100);
@@ -98,7 +100,7 @@ TEST_F(ChrdevTest, UnloadGivesTheMajorsBack)
 {
     EXPECT_EQ(command("reg 0 a"), 254);
     EXPECT_EQ(rmmod("vfs_chrdev_ctl"), 0);
-    EXPECT_EQ(cat("/proc/devices"), "Character devices:\n");
+    EXPECT_EQ(cat("/proc/devices"), kernel_devices);
 }
 
 struct OpenCase {

@@ -64,7 +64,7 @@ TEST_F(ProbeTest, FailedOpenDiscardsTheFileWithoutRelease)
     EXPECT_EQ(counts(), (Counts{0, 0, 0}));
     // The descriptor it had reserved is free again.
     long fd = open(paths[1], O_RDONLY);
-    EXPECT_EQ(fd, 0);
+    EXPECT_EQ(fd, 3);
     EXPECT_EQ(close(fd), 0);
 }
 
@@ -178,9 +178,9 @@ TEST_F(ProbeTest, BufferChecksComeAfterModeAndTable)
 TEST_F(ProbeTest, ReleaseOnlyOnTheLastCloseOfADupedFile)
 {
     long fd = open(paths[1], O_RDWR);
-    ASSERT_EQ(fd, 0);
+    ASSERT_EQ(fd, 3);
     long copy = in(sh, [&] { return emu::sys_dup(static_cast<int>(fd)); });
-    EXPECT_EQ(copy, 1);
+    EXPECT_EQ(copy, 4);
     EXPECT_EQ(close(fd), 0);
     // Each close flushes; only the last one releases.
     EXPECT_EQ(counts(), (Counts{1, 1, 0}));
@@ -218,27 +218,31 @@ TEST_F(ProbeTest, DescriptorsAreTheLowestFree)
     std::vector<long> fds;
     for (int i = 0; i < 3; i++)
         fds.push_back(open(paths[0], O_RDONLY));
-    EXPECT_THAT(fds, ElementsAre(0, 1, 2));
-    EXPECT_EQ(close(1), 0);
-    EXPECT_EQ(in(sh, [] { return emu::sys_dup(2); }), 1);
-    EXPECT_EQ(open(paths[0], O_RDONLY), 3);
+    EXPECT_THAT(fds, ElementsAre(3, 4, 5));
+    EXPECT_EQ(close(4), 0);
+    EXPECT_EQ(in(sh, [] { return emu::sys_dup(5); }), 4);
+    // The console's descriptors are no different: a closed one is the lowest free.
+    EXPECT_EQ(close(0), 0);
+    EXPECT_EQ(open(paths[0], O_RDONLY), 0);
+    EXPECT_EQ(open(paths[0], O_RDONLY), 6);
     EXPECT_EQ(in(sh, [] { return emu::sys_dup(7); }), -EBADF);
 }
 
 TEST_F(ProbeTest, OpenFilesShowFlagsAndPosition)
 {
     long fd = open(paths[1], O_RDONLY | O_NONBLOCK | O_CREAT);
-    ASSERT_EQ(fd, 0);
+    ASSERT_EQ(fd, 3);
     EXPECT_EQ(read(fd, 3), 3);
     std::vector<emu::OpenFileInfo> files = emu::open_files(sh);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].path, paths[1]);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[3].fd, 3);
+    EXPECT_EQ(files[3].path, paths[1]);
     // O_CREAT is cleared once the open is done.
-    EXPECT_EQ(files[0].flags, static_cast<unsigned int>(O_RDONLY | O_NONBLOCK));
-    EXPECT_EQ(files[0].pos, 3);
+    EXPECT_EQ(files[3].flags, static_cast<unsigned int>(O_RDONLY | O_NONBLOCK));
+    EXPECT_EQ(files[3].pos, 3);
     // An unlinked node stays usable by its open file.
     EXPECT_EQ(in(sh, [&] { return emu::sys_unlink(paths[1].c_str()); }), 0);
-    EXPECT_EQ(emu::open_files(sh)[0].path, "");
+    EXPECT_EQ(emu::open_files(sh)[3].path, "");
     EXPECT_EQ(read(fd, 64), 5);
 }
 

@@ -71,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(Files, IoctlDispatchTest, ::testing::ValuesIn(dispatch_
 TEST_F(IoctlTest, FionbioSetsAndClearsNonblock)
 {
     long fd = open(paths[0], O_RDONLY);
-    ASSERT_EQ(fd, 0);
+    ASSERT_EQ(fd, 3);
     EXPECT_EQ(ioctl(fd, FIONBIO, int_arg(1)), 0);
-    EXPECT_EQ(emu::open_files(sh)[0].flags, static_cast<unsigned int>(O_NONBLOCK));
+    EXPECT_EQ(emu::open_files(sh)[3].flags, static_cast<unsigned int>(O_NONBLOCK));
     EXPECT_EQ(ioctl(fd, FIONBIO, int_arg(0)), 0);
-    EXPECT_EQ(emu::open_files(sh)[0].flags, 0u);
+    EXPECT_EQ(emu::open_files(sh)[3].flags, 0u);
     EXPECT_EQ(ioctl(fd, FIONBIO, 0x80000000u), -EFAULT);
-    EXPECT_EQ(emu::open_files(sh)[0].flags, 0u);
+    EXPECT_EQ(emu::open_files(sh)[3].flags, 0u);
 }
 
 TEST_F(IoctlTest, FioclexMarksTheDescriptorNotTheFile)
@@ -87,15 +87,15 @@ TEST_F(IoctlTest, FioclexMarksTheDescriptorNotTheFile)
     ASSERT_GE(copy, 0);
     EXPECT_EQ(ioctl(fd, FIOCLEX), 0);
     std::vector<emu::OpenFileInfo> files = emu::open_files(sh);
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_TRUE(files[0].close_on_exec);
-    EXPECT_FALSE(files[1].close_on_exec);
+    ASSERT_EQ(files.size(), 5u);
+    EXPECT_TRUE(files[3].close_on_exec);
+    EXPECT_FALSE(files[4].close_on_exec);
     EXPECT_EQ(ioctl(fd, FIONCLEX), 0);
-    EXPECT_FALSE(emu::open_files(sh)[0].close_on_exec);
+    EXPECT_FALSE(emu::open_files(sh)[3].close_on_exec);
     // O_CLOEXEC at open marks the new descriptor; the flag is not the file's.
     long marked = open(paths[0], O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(marked, 2);
-    EXPECT_TRUE(emu::open_files(sh)[2].close_on_exec);
+    ASSERT_EQ(marked, 5);
+    EXPECT_TRUE(emu::open_files(sh)[5].close_on_exec);
 }
 
 TEST_F(IoctlTest, FioasyncNeedsAFasyncOperation)

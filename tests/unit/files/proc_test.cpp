@@ -89,7 +89,7 @@ TEST_F(ProcTest, RecordsCountedThroughStart)
     std::string part;
     EXPECT_EQ(read(fd, 64, &part), 9);
     EXPECT_EQ(part, "a\nbb\nccc\n");
-    EXPECT_EQ(emu::open_files(sh)[0].pos, 3); // records, not bytes
+    EXPECT_EQ(emu::open_files(sh)[3].pos, 3); // records, not bytes
     EXPECT_EQ(read(fd, 64), 0);
 
     ASSERT_EQ(lseek(fd, 1, 0), 1);
@@ -234,10 +234,12 @@ TEST_F(ProcTest, UnloadRemovesTheEntries)
 
 TEST_F(FilesTest, DevicesListsTheRegisteredDevices)
 {
-    EXPECT_EQ(cat("/proc/devices"), "Character devices:\n");
+    // The kernel's own: the memory devices and the terminals.
+    const std::string boot = "Character devices:\n  1 mem\n  5 /dev/tty\n  5 /dev/console\n";
+    EXPECT_EQ(cat("/proc/devices"), boot);
     ASSERT_EQ(insmod("vfs_probe"), 0);
     ASSERT_EQ(insmod("vfs_owned", "major=12"), 0);
-    EXPECT_EQ(cat("/proc/devices"), "Character devices:\n 12 vfs_owned\n254 vfs_probe\n");
+    EXPECT_EQ(cat("/proc/devices"), boot + " 12 vfs_owned\n254 vfs_probe\n");
 }
 
 } // namespace

@@ -61,7 +61,7 @@ class TreeTest : public FilesTest, public ::testing::WithParamInterface<TreeCase
 TEST_P(TreeTest, Result)
 {
     long result = run(GetParam());
-    // Opens that succeed give the lowest free descriptor, 0.
+    // Opens that succeed give the lowest free descriptor, 3 (0, 1 and 2 are the console).
     EXPECT_EQ(result, GetParam().result);
 }
 
@@ -74,12 +74,12 @@ const TreeCase tree_cases[] = {
     {"open_through_a_device_node", Op::open, "/dev/node/x", -ENOTDIR},
     {"open_device_node_with_trailing_slash", Op::open, "/dev/node/", -ENOTDIR},
     {"open_unregistered_device", Op::open, "/dev/node", -ENXIO},
-    {"open_with_dot_and_dotdot", Op::open, "/dev/../dev/./dir/../file", 0},
-    {"open_relative_from_the_root", Op::open, "dev//file", 0},
-    {"open_directory", Op::open, "/dev/dir/", 0},
+    {"open_with_dot_and_dotdot", Op::open, "/dev/../dev/./dir/../file", 3},
+    {"open_relative_from_the_root", Op::open, "dev//file", 3},
+    {"open_directory", Op::open, "/dev/dir/", 3},
     {"open_name_too_long", Op::open, long_name.c_str(), -ENAMETOOLONG},
-    {"create_new", Op::create, "/dev/new", 0},
-    {"create_existing_opens_it", Op::create, "/dev/file", 0},
+    {"create_new", Op::create, "/dev/new", 3},
+    {"create_existing_opens_it", Op::create, "/dev/file", 3},
     {"create_exclusive_existing", Op::create_excl, "/dev/file", -EEXIST},
     {"create_directory", Op::create, "/dev/dir", -EISDIR},
     {"create_with_trailing_slash", Op::create, "/dev/new/", -EISDIR},
@@ -135,7 +135,7 @@ TEST_F(FilesTest, NodesShowTheirTypeModeAndNumber)
     std::vector<std::string> names;
     for (const emu::NodeInfo &e : entries)
         names.push_back(e.name);
-    EXPECT_THAT(names, ElementsAre("big", "tolm1"));
+    EXPECT_THAT(names, ElementsAre("big", "tolm1", "console", "tty", "null"));
     EXPECT_EQ(emu::list_dir("/dev/tolm1", &entries), -ENOTDIR);
     EXPECT_EQ(emu::list_dir("/nowhere", &entries), -ENOENT);
 }
@@ -183,7 +183,7 @@ TEST_F(FilesTest, RegularFileKeepsWhatIsWritten)
 TEST_F(FilesTest, DescriptorLimit)
 {
     long fd = 0;
-    for (int i = 0; i < 1024; i++)
+    for (int i = 3; i < 1024; i++)
         ASSERT_EQ(fd = open("/dev", O_RDONLY), i);
     EXPECT_EQ(open("/dev", O_RDONLY), -EMFILE);
     EXPECT_EQ(in(sh, [] { return emu::sys_dup(0); }), -EMFILE);

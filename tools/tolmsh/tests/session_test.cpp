@@ -93,7 +93,7 @@ TEST_F(SessionTest, VariablesAndSubstitution)
     EXPECT_EQ(run("echo $x ${x}0 \"$(echo a   b)\" $(echo a   b)"), "5 50 a b a b\n");
     // The result of a system call, and -1 when it failed.
     run("fd = open /proc/devices");
-    EXPECT_EQ(run("echo $fd"), "0\n"); // a process starts without open files
+    EXPECT_EQ(run("echo $fd"), "3\n"); // a process starts with 0, 1 and 2 on the console
     run("bad = open /nonexistent");
     EXPECT_EQ(run("echo $bad $?"), "-1 1\n");
     run("unset x");
@@ -125,7 +125,7 @@ TEST_F(SessionTest, ACallThatBlocksInTheForegroundGoesOnInTheBackground)
     EXPECT_EQ(error_of("proc q p"), "proc: process 'p' is still in poll");
     // Its end is shown after the command that brought it.
     EXPECT_EQ(run("echo 1 > /proc/vfs_probe"),
-              "[p] <... poll resumed>) = 1 ([{fd=0, revents=POLLIN}])\n");
+              "[p] <... poll resumed>) = 1 ([{fd=3, revents=POLLIN}])\n");
     EXPECT_EQ(run("wait p"), "");
     run("p: exit 3");
     EXPECT_EQ(error_of("p: close $fd"), "close: process 'p' has ended");
