@@ -54,6 +54,8 @@ const DumpCase dump_cases[] = {
     {"label_of_174_leaves_room_for_none", std::string(174, 'l'), 1, 1,
      std::string(174, 'l') + " L:  1[...]"},
     {"label_of_177_or_more", std::string(200, 'l'), 1, 1, std::string(200, 'l') + " L:  1[...]"},
+    {"label_of_177_or_more_and_no_bytes", std::string(200, 'l'), 0, 0,
+     std::string(200, 'l') + " L:  0[]"},
     {"negative_length", "neg", 0, -4, "neg L: -4[]"},
 };
 
