@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "console_output.h"
 #include "errors.h"
 #include "processes.h"
 #include "redirect.h"
@@ -165,10 +166,12 @@ void Session::show_kernel_log()
     bug_reports = bugs;
     std::vector<emu::LogLine> lines = emu::log_since(log_mark_);
     log_mark_ = emu::log_mark();
-    if (!options.log && !new_bugs)
-        return;
-    for (const emu::LogLine &l : lines)
-        out.line("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
+    if (options.log || new_bugs) {
+        for (const emu::LogLine &l : lines)
+            out.line("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
+    }
+    if (processes_)
+        show_console_output(out, *processes_);
 }
 
 void Session::follow_real_time()

@@ -57,8 +57,9 @@ class Session
     // too). The session runs nothing after it.
     void end();
     // The kernel log lines completed since the last call, when they are to be shown (set log on,
-    // or a BUG report among them): right after the kernel work that made them, before the
-    // output of the command or call that waited for it.
+    // or a BUG report among them), then what processes wrote to the console meanwhile: right
+    // after the kernel work that made them, before the output of the command or call that waited
+    // for it.
     void show_kernel_log();
 
     Output &out;

@@ -1,0 +1,20 @@
+#ifndef TOLMSH_CONSOLE_OUTPUT_H
+#define TOLMSH_CONSOLE_OUTPUT_H
+
+// What the board's processes wrote to /dev/console (their descriptors 0, 1 and 2), shown as the
+// serial line shows it: the text as it is, each line prefixed by its process as the process's
+// other lines are ("[writer] hello"). A last line left without its newline is ended by the
+// console's next line.
+
+namespace tolmsh
+{
+
+class Output;
+class ProcessTable;
+
+// Shows and takes what was written since the last call.
+void show_console_output(Output &out, const ProcessTable &processes);
+
+} // namespace tolmsh
+
+#endif
