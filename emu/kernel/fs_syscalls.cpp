@@ -72,6 +72,31 @@ NodeInfo info_of(const kernel::Node &node)
                     MINOR(node.inode.i_rdev), static_cast<std::int64_t>(node.size())};
 }
 
+// A system call on the descriptor's file, held for the length of the call; -EBADF when fd names
+// none.
+template <typename Body>
+long with_file(int fd, Body body)
+{
+    return kernel::syscall([&]() -> long {
+        FileRef file(fd);
+        if (!file.get())
+            return -EBADF;
+        return body(file.get());
+    });
+}
+
+// read(2) and write(2): the transfer starts at the file's position and moves it.
+template <typename Transfer>
+long transfer_at_pos(int fd, Transfer transfer, UserAddr buf, std::uint32_t count)
+{
+    return with_file(fd, [&](struct kernel::file *filp) -> long {
+        kernel::loff_t pos = filp->f_pos;
+        long ret = transfer(filp, user_ptr(buf), count, &pos);
+        filp->f_pos = pos;
+        return ret;
+    });
+}
+
 } // namespace
 
 long sys_open(const char *path, int flags, unsigned int mode)
@@ -109,41 +134,20 @@ long sys_close(int fd)
 
 long sys_read(int fd, UserAddr buf, std::uint32_t count)
 {
-    return kernel::syscall([&]() -> long {
-        FileRef file(fd);
-        struct kernel::file *filp = file.get();
-        if (!filp)
-            return -EBADF;
-        kernel::loff_t pos = filp->f_pos;
-        long ret = kernel::vfs_read(filp, user_ptr(buf), count, &pos);
-        filp->f_pos = pos;
-        return ret;
-    });
+    return transfer_at_pos(fd, kernel::vfs_read, buf, count);
 }
 
 long sys_write(int fd, UserAddr buf, std::uint32_t count)
 {
-    return kernel::syscall([&]() -> long {
-        FileRef file(fd);
-        struct kernel::file *filp = file.get();
-        if (!filp)
-            return -EBADF;
-        kernel::loff_t pos = filp->f_pos;
-        long ret = kernel::vfs_write(filp, user_ptr(buf), count, &pos);
-        filp->f_pos = pos;
-        return ret;
-    });
+    return transfer_at_pos(fd, kernel::vfs_write, buf, count);
 }
 
 long sys_lseek(int fd, std::int32_t offset, int whence)
 {
-    return kernel::syscall([&]() -> long {
-        FileRef file(fd);
-        if (!file.get())
-            return -EBADF;
+    return with_file(fd, [&](struct kernel::file *filp) -> long {
         if (whence < 0 || whence > 2)
             return -EINVAL;
-        kernel::loff_t res = kernel::vfs_llseek(file.get(), offset, whence);
+        kernel::loff_t res = kernel::vfs_llseek(filp, offset, whence);
         // The board's off_t is 32 bits.
         if (res != static_cast<std::int32_t>(res))
             return -EOVERFLOW;
@@ -167,11 +171,8 @@ long sys_poll(UserAddr fds, std::uint32_t nfds, long timeout_ms)
 
 long sys_ioctl(int fd, std::uint32_t cmd, std::uint32_t arg)
 {
-    return kernel::syscall([&]() -> long {
-        FileRef file(fd);
-        if (!file.get())
-            return -EBADF;
-        return kernel::do_vfs_ioctl(file.get(), static_cast<unsigned int>(fd), cmd, arg);
+    return with_file(fd, [&](struct kernel::file *filp) -> long {
+        return kernel::do_vfs_ioctl(filp, static_cast<unsigned int>(fd), cmd, arg);
     });
 }
 
