@@ -20,7 +20,8 @@
  *   publish NAME MAJOR, withdraw NAME
  *                                 register_driver_major, unregister_driver_major
  *
- * A command it does not know makes the write fail with EINVAL.
+ * A command it does not know makes the write fail with EINVAL; an open while the probe's file is
+ * open fails with EBUSY, a close while it is not with EBADF.
  */
 
 #ifdef __cplusplus
