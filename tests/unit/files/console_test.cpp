@@ -213,6 +213,60 @@ TEST_F(FilesTest, OneConsoleWriterAtATime)
     EXPECT_THAT(console_output(), ElementsAre(Pair(slow, std::string(904, 'z')), Pair(sh, "c\n")));
 }
 
+TEST_F(FilesTest, ASignalEndsAConsoleWriteAfterTheChunkInProgress)
+{
+    emu::Pid slow = spawn("slow");
+    ASSERT_EQ(emu::set_signal_action(slow, SIGUSR1, emu::Disposition::handler), 0);
+    const emu::UserAddr buf = buffer(slow);
+    // The second chunk waits on a fault in the second page.
+    const emu::UserAddr start = buf + emu::page_size - 3000;
+    const std::string head(3000, 'a');
+    ASSERT_EQ(emu::poke(slow, start, head.data(), head.size()), 3000);
+    ASSERT_EQ(emu::register_user_faults(slow, buf + emu::page_size, emu::page_size), 0);
+    emu::Job writing = emu::start(slow, [&] { return emu::sys_write(1, start, 6000); });
+    emu::settle();
+    ASSERT_FALSE(writing.finished());
+    EXPECT_EQ(emu::kill(slow, SIGUSR1), 0);
+    emu::settle();
+    ASSERT_FALSE(writing.finished());
+    const std::string tail(emu::page_size, 'z');
+    ASSERT_EQ(emu::resolve_user_fault(slow, buf + emu::page_size, tail.data(), tail.size()), 0);
+    EXPECT_EQ(writing.wait().value, 4096);
+    EXPECT_THAT(console_output(), ElementsAre(Pair(slow, head + std::string(1096, 'z'))));
+}
+
+TEST_F(FilesTest, ASignalEndsTheWaitForTheConsole)
+{
+    emu::Pid slow = spawn("slow");
+    const emu::UserAddr buf = buffer(slow);
+    ASSERT_EQ(emu::register_user_faults(slow, buf, emu::page_size), 0);
+    emu::Job writing = emu::start(slow, [&] { return emu::sys_write(1, buf, 10); });
+    emu::settle();
+
+    // Nothing written yet: with a handler the call fails, with SA_RESTART it waits again.
+    emu::Pid caught = spawn("caught");
+    emu::Pid restarted = spawn("restarted");
+    ASSERT_EQ(emu::set_signal_action(caught, SIGUSR1, emu::Disposition::handler), 0);
+    ASSERT_EQ(emu::set_signal_action(restarted, SIGUSR1, emu::Disposition::handler_restart), 0);
+    ASSERT_EQ(emu::poke(caught, buffer(caught), "c", 1), 1);
+    ASSERT_EQ(emu::poke(restarted, buffer(restarted), "r", 1), 1);
+    const emu::UserAddr caught_buf = buffer(caught);
+    const emu::UserAddr restarted_buf = buffer(restarted);
+    emu::Job failing = emu::start(caught, [&] { return emu::sys_write(1, caught_buf, 1); });
+    emu::Job waiting = emu::start(restarted, [&] { return emu::sys_write(1, restarted_buf, 1); });
+    emu::settle();
+    EXPECT_EQ(emu::kill(caught, SIGUSR1), 0);
+    EXPECT_EQ(emu::kill(restarted, SIGUSR1), 0);
+    EXPECT_EQ(failing.wait().value, -EINTR);
+    emu::settle();
+    EXPECT_FALSE(waiting.finished());
+
+    ASSERT_EQ(emu::resolve_user_fault(slow, buf, "0123456789", 10), 0);
+    EXPECT_EQ(writing.wait().value, 10);
+    EXPECT_EQ(waiting.wait().value, 1);
+    EXPECT_THAT(console_output(), ElementsAre(Pair(slow, "0123456789"), Pair(restarted, "r")));
+}
+
 TEST_F(FilesTest, NullReadsEndOfFileAndTakesEveryWrite)
 {
     long fd = open("/dev/null", O_RDWR);
