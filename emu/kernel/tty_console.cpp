@@ -63,24 +63,19 @@ ssize_t console_write(struct file *filp, const char __user *buf, size_t count, l
             return -ERESTARTSYS;
     }
     size_t written = 0;
-    ssize_t ret = 0;
-    for (;;) {
+    bool fault = false;
+    do {
         size_t size = std::min(count - written, write_chunk);
         if (copy_from_user(write_buf, buf + written, size)) {
-            ret = -EFAULT;
+            fault = true;
             break;
         }
         emit(current->pid, write_buf, size);
         written += size;
-        if (written == count)
-            break;
-        if (signal_pending(current)) {
-            ret = -ERESTARTSYS;
-            break;
-        }
-    }
+        // A signal ends the write after a chunk, so something was written by then.
+    } while (written < count && !signal_pending(current));
     up(&write_lock);
-    return written ? static_cast<ssize_t>(written) : ret;
+    return written == 0 && fault ? -EFAULT : static_cast<ssize_t>(written);
 }
 
 // A terminal has no file position.
