@@ -1,12 +1,11 @@
 // Faults on request: kmalloc failures, and the user faults that hold a kernel copy until the
 // console resolves them.
 
-#include <cstdio>
-
 #include "arguments.h"
 #include "commands.h"
 #include "errnos.h"
 #include "errors.h"
+#include "numbers.h"
 #include "processes.h"
 #include "session.h"
 #include "user_buffer.h"
@@ -44,13 +43,6 @@ Process *owner(Session &s, emu::Pid pid)
         if (p->pid == pid && !p->ended)
             return p.get();
     return nullptr;
-}
-
-std::string hex(uint32_t v)
-{
-    char buf[16];
-    snprintf(buf, sizeof buf, "%#x", v);
-    return buf;
 }
 
 int faults(Session &s, Invocation &call)

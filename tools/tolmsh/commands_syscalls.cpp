@@ -24,13 +24,6 @@ namespace tolmsh
 namespace
 {
 
-std::string hex(uint32_t v)
-{
-    char buf[16];
-    snprintf(buf, sizeof buf, "%#x", v);
-    return buf;
-}
-
 // A pointer as strace shows it.
 std::string address_text(emu::UserAddr addr)
 {

@@ -80,13 +80,6 @@ bool parse_bits(const std::string &text, uint32_t &bits, Find find)
     return true;
 }
 
-std::string hex(uint32_t v)
-{
-    char buf[16];
-    snprintf(buf, sizeof buf, "%#x", v);
-    return buf;
-}
-
 template <size_t N>
 void append_bits(std::string &out, uint32_t &bits, const Flag (&table)[N])
 {

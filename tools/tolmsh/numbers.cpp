@@ -1,8 +1,8 @@
 #include "numbers.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 namespace tolmsh
 {
@@ -28,6 +28,13 @@ bool parse_u32(std::string_view text, uint32_t &value)
         return false;
     value = static_cast<uint32_t>(v);
     return true;
+}
+
+std::string hex(uint32_t value)
+{
+    char buf[16];
+    snprintf(buf, sizeof buf, "%#x", value);
+    return buf;
 }
 
 } // namespace tolmsh

@@ -1,10 +1,10 @@
 #include "processes.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 #include "errors.h"
+#include "numbers.h"
 #include "session.h"
 #include "signames.h"
 
@@ -19,13 +19,6 @@ namespace
 
 // The kernel keeps this much of a process's name.
 constexpr size_t max_name = 15;
-
-std::string hex_address(emu::UserAddr addr)
-{
-    char buf[16];
-    snprintf(buf, sizeof buf, "%#x", addr);
-    return buf;
-}
 
 } // namespace
 
@@ -223,8 +216,7 @@ void ProcessTable::report()
         for (auto &owned : processes_)
             if (owned->pid == f.pid && !owned->ended)
                 show(*owned, std::string("--- user fault: the kernel ") +
-                                 (f.write ? "writes " : "reads ") + hex_address(f.addr) +
-                                 ", waiting ---");
+                                 (f.write ? "writes " : "reads ") + hex(f.addr) + ", waiting ---");
     }
     faults_shown_ = pending;
 }
