@@ -84,28 +84,27 @@ int open_call(Session &s, Invocation &call)
     return make_call(s, call, std::move(sc));
 }
 
-int close_call(Session &s, Invocation &call)
+// close and dup: a call whose one argument is the descriptor.
+int descriptor_call(Session &s, Invocation &call, const char *name, long (*enter)(int))
 {
     if (call.args.size() != 2)
         usage_error(call);
     int fd = fd_argument(call, 1);
     SystemCall sc;
-    sc.text.name = "close";
+    sc.text.name = name;
     sc.text.in = {std::to_string(fd)};
-    sc.enter = [fd] { return emu::sys_close(fd); };
+    sc.enter = [enter, fd] { return enter(fd); };
     return make_call(s, call, std::move(sc));
+}
+
+int close_call(Session &s, Invocation &call)
+{
+    return descriptor_call(s, call, "close", emu::sys_close);
 }
 
 int dup_call(Session &s, Invocation &call)
 {
-    if (call.args.size() != 2)
-        usage_error(call);
-    int fd = fd_argument(call, 1);
-    SystemCall sc;
-    sc.text.name = "dup";
-    sc.text.in = {std::to_string(fd)};
-    sc.enter = [fd] { return emu::sys_dup(fd); };
-    return make_call(s, call, std::move(sc));
+    return descriptor_call(s, call, "dup", emu::sys_dup);
 }
 
 int read_call(Session &s, Invocation &call)
