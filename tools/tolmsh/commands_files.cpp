@@ -51,7 +51,10 @@ int mknod(Session &s, Invocation &call)
     return 0;
 }
 
-int rm(Session &s, Invocation &call)
+// rm and mkdir: one call for each path; a failure is reported and the other paths still go on.
+template <typename Call>
+int for_each_path(Session &s, Invocation &call, const std::string &name, const std::string &failed,
+                  Call path_call)
 {
     if (call.args.size() < 2)
         usage_error(call);
@@ -59,31 +62,25 @@ int rm(Session &s, Invocation &call)
     for (size_t i = 1; i < call.args.size(); i++) {
         const std::string &path = call.args[i];
         long result = 0;
-        s.processes().run(*call.process, "rm", [&] { result = emu::sys_unlink(path.c_str()); });
+        s.processes().run(*call.process, name, [&] { result = path_call(path.c_str()); });
         if (result < 0) {
-            s.out.err("rm: can't remove '" + path + "': " + error_text(result) + "\n");
+            s.out.err(name + ": " + failed + " '" + path + "': " + error_text(result) + "\n");
             status = 1;
         }
     }
     return status;
 }
 
+int rm(Session &s, Invocation &call)
+{
+    return for_each_path(s, call, "rm", "can't remove",
+                         [](const char *path) { return emu::sys_unlink(path); });
+}
+
 int mkdir(Session &s, Invocation &call)
 {
-    if (call.args.size() < 2)
-        usage_error(call);
-    int status = 0;
-    for (size_t i = 1; i < call.args.size(); i++) {
-        const std::string &path = call.args[i];
-        long result = 0;
-        s.processes().run(*call.process, "mkdir",
-                          [&] { result = emu::sys_mkdir(path.c_str(), 0777); });
-        if (result < 0) {
-            s.out.err("mkdir: can't create directory '" + path + "': " + error_text(result) + "\n");
-            status = 1;
-        }
-    }
-    return status;
+    return for_each_path(s, call, "mkdir", "can't create directory",
+                         [](const char *path) { return emu::sys_mkdir(path, 0777); });
 }
 
 std::string mode_string(unsigned mode)
