@@ -24,45 +24,12 @@ bool is_space(char c)
     const auto u = static_cast<unsigned char>(c);
     return u == ' ' || (u >= '\t' && u <= '\r') || u == 0xa0;
 }
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-bool is_xdigit(char c)
-{
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-// Good for digits and letters only, like the kernel's.
-char to_lower(char c)
-{
-    return static_cast<char>(c | 0x20);
-}
 
 char *skip_spaces(char *s)
 {
     while (is_space(*s))
         ++s;
     return s;
-}
-
-// simple_strtoul with base 0 at the board's width: no sign, no overflow check.
-board_ulong board_strtoul(const char *cp, const char **endp)
-{
-    unsigned base = 10;
-    if (cp[0] == '0')
-        base = to_lower(cp[1]) == 'x' && is_xdigit(cp[2]) ? 16 : 8;
-    if (base == 16)
-        cp += 2;
-    board_ulong result = 0;
-    while (is_xdigit(*cp)) {
-        const unsigned value = is_digit(*cp) ? *cp - '0' : to_lower(*cp) - 'a' + 10;
-        if (value >= base)
-            break;
-        result = result * base + value;
-        ++cp;
-    }
-    *endp = cp;
-    return result;
 }
 
 // strict_strtoul: the whole string is the number, one trailing newline allowed.
@@ -72,8 +39,10 @@ int strict_strtoul(const char *cp, board_ulong *res)
     const std::size_t len = std::strlen(cp);
     if (len == 0)
         return -EINVAL;
-    const char *tail;
-    const board_ulong val = board_strtoul(cp, &tail);
+    char *tail;
+    // Base 0 and no overflow check; bits beyond the board's width go, as its own arithmetic drops
+    // them.
+    const auto val = static_cast<board_ulong>(simple_strtoul(cp, &tail, 0));
     if (tail == cp)
         return -EINVAL;
     if (*tail == '\0' || (len == static_cast<std::size_t>(tail - cp) + 1 && *tail == '\n')) {
