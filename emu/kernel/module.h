@@ -75,7 +75,6 @@ bool license_is_gpl_compatible(const char *license);
 // Marks the kernel tainted by a module of another licence, saying so the first time, as the
 // kernel does.
 void taint_proprietary(const char *module_name, const char *license);
-bool kernel_tainted_proprietary();
 void taint_reset();
 
 } // namespace kernel

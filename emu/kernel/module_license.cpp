@@ -36,11 +36,6 @@ void taint_proprietary(const char *module_name, const char *license)
     }
 }
 
-bool kernel_tainted_proprietary()
-{
-    return tainted_proprietary;
-}
-
 void taint_reset()
 {
     tainted_proprietary = false;
