@@ -72,7 +72,7 @@ void fput(struct file *filp)
         filp->f_op->fasync(-1, filp, 0);
     if (filp->f_op && filp->f_op->release)
         filp->f_op->release(filp->f_inode, filp);
-    if (record->holds_device && record->device_owner)
+    if (record->device_owner)
         module_put(record->device_owner);
     table_put(filp->f_op);
     delete record;
@@ -93,9 +93,7 @@ int filp_close(struct file *filp, fl_owner_t id)
 
 void file_hold_device(struct file *filp, struct module *owner)
 {
-    OpenFile *record = open_file_of(filp);
-    record->device_owner = owner;
-    record->holds_device = true;
+    open_file_of(filp)->device_owner = owner;
 }
 
 } // namespace kernel

@@ -15,9 +15,9 @@ struct OpenFile {
     struct file f {
     };
     std::shared_ptr<Node> node;
-    // The module reference that opening the device took (besides the table's own, fops_get).
+    // The module reference that opening the device took (besides the table's own, fops_get);
+    // null when the open took none.
     struct module *device_owner = nullptr;
-    bool holds_device = false;
 };
 
 inline OpenFile *open_file_of(const struct file *filp)
