@@ -210,6 +210,8 @@ TEST_F(ProbeTest, ExitClosesTheFilesAProcessHolds)
     ASSERT_GE(open_in(worker, paths[1], O_RDONLY), 0);
     ASSERT_GE(open_in(worker, paths[3], O_RDONLY), 0);
     EXPECT_EQ(emu::exit_process(worker, 0), 0);
+    // The process ends in its own thread; its files are closed once the board has settled.
+    emu::settle();
     EXPECT_EQ(counts(), (Counts{2, 1, 2}));
 }
 
