@@ -37,7 +37,6 @@ struct PollWqueues {
     PollTable table;
     struct task_struct *polling_task;
     bool triggered = false;
-    int error = 0;
     std::list<PollEntry> entries;
 };
 
@@ -137,11 +136,8 @@ long do_poll(std::vector<struct pollfd> &fds, PollWqueues &wait, const PollTimeo
             }
         }
         pt = nullptr;
-        if (!count) {
-            count = wait.error;
-            if (signal_pending(current))
-                count = -EINTR;
-        }
+        if (!count && signal_pending(current))
+            count = -EINTR;
         if (count || timed_out)
             break;
         if (!poll_schedule_timeout(wait, timeout))
