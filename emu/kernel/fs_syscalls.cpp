@@ -19,6 +19,7 @@
 #include "emu/kernel/namei.h"
 #include "emu/kernel/poll.h"
 #include "emu/kernel/sched.h"
+#include "emu/kernel/signal.h"
 #include "emu/kernel/syscall.h"
 #include "emu/kernel/vfs.h"
 
@@ -52,11 +53,6 @@ class FileRef
   private:
     struct kernel::file *filp_;
 };
-
-bool is_restart(long ret)
-{
-    return ret == -ERESTARTSYS || ret == -ERESTARTNOINTR || ret == -ERESTARTNOHAND;
-}
 
 bool in_tree(const kernel::Node &node)
 {
@@ -128,7 +124,7 @@ long sys_close(int fd)
             return -EBADF;
         long ret = kernel::filp_close(filp, files);
         // The descriptor is gone already, so the call cannot be restarted.
-        return is_restart(ret) ? -EINTR : ret;
+        return kernel::is_restart(ret) ? -EINTR : ret;
     });
 }
 

@@ -33,11 +33,6 @@ bool ignored(const Task *t, int sig)
            (a.disposition == SignalDisposition::default_action && default_ignored(sig));
 }
 
-bool is_restart(long result)
-{
-    return result == -ERESTARTSYS || result == -ERESTARTNOINTR || result == -ERESTARTNOHAND;
-}
-
 } // namespace
 
 bool valid_signal(int sig)
@@ -48,6 +43,11 @@ bool valid_signal(int sig)
 bool default_terminates(int sig)
 {
     return valid_signal(sig) && !default_ignored(sig) && !default_stops(sig);
+}
+
+bool is_restart(long result)
+{
+    return result == -ERESTARTSYS || result == -ERESTARTNOINTR || result == -ERESTARTNOHAND;
 }
 
 int send_signal(Task *t, int sig)

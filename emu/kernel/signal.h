@@ -37,6 +37,8 @@ struct SignalState {
 bool valid_signal(int sig);
 // The default action of a signal ends the process (no core dumps on this board).
 bool default_terminates(int sig);
+// -ERESTARTSYS, -ERESTARTNOINTR or -ERESTARTNOHAND: a call to restart, or to fail with -EINTR.
+bool is_restart(long result);
 
 // Makes sig pending for t (and wakes it from an interruptible sleep) unless t ignores it; a
 // signal to a kernel thread or an interrupt is dropped. 0, or -EINVAL, -ESRCH.
