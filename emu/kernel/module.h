@@ -48,6 +48,9 @@ struct Module {
     std::unique_ptr<char[]> args;
     // The task waiting in delete_module for the count to drop to zero.
     struct task_struct *waiter = nullptr;
+
+    // An init but no cleanup: the module stays for good (there is no forced unload).
+    bool permanent() const { return init && !exit; }
 };
 
 // The loaded modules, the latest first (the order of /proc/modules).

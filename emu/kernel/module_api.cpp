@@ -31,7 +31,7 @@ std::vector<LoadedModule> loaded_modules()
                            m->size,
                            kernel::module_refcount(m->mod),
                            {},
-                           m->init && !m->exit,
+                           m->permanent(),
                            kernel::module_state_name(m->state),
                            kernel::module_taint_flags(*m)};
             for (const kernel::Module *user : m->users)

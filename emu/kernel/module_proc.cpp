@@ -43,7 +43,7 @@ std::string proc_modules_show()
         std::string used;
         for (const Module *user : m->users)
             used += user->name + ",";
-        if (m->init && !m->exit)
+        if (m->permanent())
             used += "[permanent],";
         if (used.empty())
             used = "-";

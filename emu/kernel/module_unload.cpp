@@ -32,8 +32,7 @@ long try_stop_module(Module *m, unsigned int flags)
         return -EWOULDBLOCK;
     if (m->state != ModuleState::live)
         return -EBUSY;
-    // A module with an init but no cleanup stays for good (there is no forced unload).
-    if (m->init && !m->exit)
+    if (m->permanent())
         return -EBUSY;
     m->waiter = current;
     if ((flags & O_NONBLOCK) && module_refcount(m->mod) != 0)
