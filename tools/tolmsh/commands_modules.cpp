@@ -20,15 +20,19 @@ namespace tolmsh
 namespace
 {
 
+std::string without_ko(std::string name)
+{
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".ko") == 0)
+        name.resize(name.size() - 3);
+    return name;
+}
+
 // A module file given by name alone is one of the build's modules.
 std::string module_file(const std::string &given)
 {
     if (given.find('/') != std::string::npos)
         return given;
-    std::string name = given;
-    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".ko") == 0)
-        name.resize(name.size() - 3);
-    return emu::module_path(name);
+    return emu::module_path(without_ko(given));
 }
 
 // busybox's words for the errors of init_module and delete_module.
@@ -77,9 +81,7 @@ int rmmod(Session &s, Invocation &call)
         usage_error(call);
     for (size_t i = 1; i < call.args.size(); i++) {
         // A file name gives its module: no directory, no ".ko", '-' read as '_'.
-        std::string name = call.args[i].substr(call.args[i].find_last_of('/') + 1);
-        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".ko") == 0)
-            name.resize(name.size() - 3);
+        std::string name = without_ko(call.args[i].substr(call.args[i].find_last_of('/') + 1));
         for (char &c : name)
             if (c == '-')
                 c = '_';
