@@ -61,6 +61,14 @@ bool range_free(const AddressSpace &mm, std::uint32_t first, std::uint32_t count
     return it == mm.pages.end() || it->first >= first + count;
 }
 
+bool range_mapped(const AddressSpace &mm, std::uint32_t first, std::uint32_t count)
+{
+    for (std::uint32_t p = first; p < first + count; p++)
+        if (!mm.pages.count(p))
+            return false;
+    return true;
+}
+
 // The first free run of pages from first up to (not including) end, or 0.
 std::uint32_t find_room(const AddressSpace &mm, std::uint32_t first, std::uint32_t end,
                         std::uint32_t count)
@@ -236,9 +244,8 @@ int mm_protect(AddressSpace &mm, std::uint32_t addr, std::size_t len, unsigned p
     if (!aligned(addr) || count == 0 || (prot & ~(page_read | page_write)))
         return -EINVAL;
     std::uint32_t first = page_of(addr);
-    for (std::uint32_t p = first; p < first + count; p++)
-        if (!mm.pages.count(p))
-            return -ENOMEM;
+    if (!range_mapped(mm, first, count))
+        return -ENOMEM;
     for (std::uint32_t p = first; p < first + count; p++)
         mm.pages[p].prot = prot;
     return 0;
@@ -250,9 +257,8 @@ int mm_register_faults(AddressSpace &mm, std::uint32_t addr, std::size_t len)
     if (!aligned(addr) || count == 0)
         return -EINVAL;
     std::uint32_t first = page_of(addr);
-    for (std::uint32_t p = first; p < first + count; p++)
-        if (!mm.pages.count(p))
-            return -ENOMEM;
+    if (!range_mapped(mm, first, count))
+        return -ENOMEM;
     for (std::uint32_t p = first; p < first + count; p++) {
         mm.pages[p].missing = true;
         mm.pages[p].data.reset();
