@@ -98,8 +98,7 @@ int trap(Session &s, Invocation &call)
     } else {
         throw ScriptError("trap: bad action '" + action + "' (default, ignore, catch, restart)");
     }
-    if (p.ended)
-        throw ScriptError("trap: process '" + p.name + "' has ended");
+    s.processes().check_alive(p, "trap");
     int r = s.processes().set_signal_action(p, sig, d);
     s.out.line(s.processes().prefix(p) + "sigaction(" + signal_name(sig) + ", " + shown +
                ", NULL)" + result_text(r) + "\n");

@@ -71,10 +71,15 @@ Process &ProcessTable::create(const std::string &name, Process *parent)
     return *processes_.back();
 }
 
-void ProcessTable::check_idle(const Process &p, const std::string &what) const
+void ProcessTable::check_alive(const Process &p, const std::string &what) const
 {
     if (p.ended)
         throw ScriptError(what + ": process '" + p.name + "' has ended");
+}
+
+void ProcessTable::check_idle(const Process &p, const std::string &what) const
+{
+    check_alive(p, what);
     if (p.job.valid()) {
         std::string in = p.call ? p.call->text.name : p.command;
         throw ScriptError(what + ": process '" + p.name + "' is still in " + in);

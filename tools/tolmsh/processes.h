@@ -77,7 +77,8 @@ class ProcessTable
 
     // "[reader] " once the session has processes besides the shell; "" before.
     std::string prefix(const Process &p) const;
-    // Throws ScriptError when the process has ended or is inside a call.
+    // Throws ScriptError when the process has ended; check_idle also when it is inside a call.
+    void check_alive(const Process &p, const std::string &what) const;
     void check_idle(const Process &p, const std::string &what) const;
 
     // Installs a signal action; a handler records the signals it catches, to be shown.

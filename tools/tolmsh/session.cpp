@@ -132,8 +132,8 @@ int Session::run_command(CommandLine &line)
     // Before the command maps its buffers in the process.
     if (command->where == Command::SystemCall)
         processes_->check_idle(*call.process, line.args[0]);
-    else if (command->where == Command::Process && call.process->ended)
-        throw ScriptError(line.args[0] + ": process '" + call.process->name + "' has ended");
+    else if (command->where == Command::Process)
+        processes_->check_alive(*call.process, line.args[0]);
 
     if (line.redirect.empty())
         return command->run(*this, call);
