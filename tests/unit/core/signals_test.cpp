@@ -1,4 +1,5 @@
 #include <atomic>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -274,7 +275,11 @@ TEST_F(Signals, CodeQueuedForADeadProcessNeverRuns)
 {
     emu::Pid p = emu::spawn("p");
     std::atomic<bool> ran{false};
-    emu::Job first = emu::start(p, [] {
+    // The first job waits in user mode until the second is queued behind it.
+    std::promise<void> queued;
+    std::shared_future<void> second_queued = queued.get_future().share();
+    emu::Job first = emu::start(p, [second_queued] {
+        second_queued.wait();
         return kernel::syscall([] {
             send_sig(SIGKILL, current, 0);
             return 0L;
@@ -284,6 +289,7 @@ TEST_F(Signals, CodeQueuedForADeadProcessNeverRuns)
         ran = true;
         return 0L;
     });
+    queued.set_value();
     EXPECT_EQ(first.wait().signal, SIGKILL);
     EXPECT_EQ(second.wait().signal, SIGKILL);
     EXPECT_FALSE(ran.load());
