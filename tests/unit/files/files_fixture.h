@@ -1,11 +1,8 @@
 #ifndef TESTS_UNIT_FILES_FILES_FIXTURE_H
 #define TESTS_UNIT_FILES_FILES_FIXTURE_H
 
-// A freshly booted board with a process "sh" that has a buffer in its user memory, and helpers
-// that run the file system calls in a process the way its user code would.
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+// The board of BoardTest with a buffer in the user memory of each process, and helpers that run
+// the file system calls in a process the way its user code would.
 
 #include <cstdint>
 #include <cstdio>
@@ -13,14 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "emu/api/boot.h"
 #include "emu/api/clock.h"
 #include "emu/api/faults.h"
 #include "emu/api/fs.h"
-#include "emu/api/log.h"
 #include "emu/api/memory.h"
-#include "emu/api/modules.h"
-#include "emu/api/process.h"
+#include "tests/unit/board_fixture.h"
 
 // The board's numbers: errno, open flags, poll bits, ioctl codes, signals, file modes.
 #include "asm/errno.h"
@@ -33,33 +27,30 @@
 namespace files_test
 {
 
-inline constexpr unsigned int rmmod_flags = emu::module_flag_nonblock | emu::module_flag_excl;
 inline constexpr std::size_t buffer_size = 2 * emu::page_size;
 
-class FilesTest : public ::testing::Test
+class FilesTest : public board_test::BoardTest
 {
   protected:
     void SetUp() override
     {
-        emu::boot();
-        sh = spawn("sh");
-        mark = emu::log_mark();
-    }
-
-    void TearDown() override
-    {
-        EXPECT_THAT(emu::take_bug_reports(), ::testing::IsEmpty());
-        emu::shutdown();
+        BoardTest::SetUp();
+        map_buffer(sh);
     }
 
     // A process with a read-write buffer of buffer_size bytes.
     emu::Pid spawn(const std::string &name, emu::Pid parent = 0)
     {
         emu::Pid pid = emu::spawn(name, parent);
+        map_buffer(pid);
+        return pid;
+    }
+
+    void map_buffer(emu::Pid pid)
+    {
         long addr = emu::map(pid, 0, buffer_size, emu::prot_read | emu::prot_write);
         EXPECT_GT(addr, 0);
         buffers[pid] = static_cast<emu::UserAddr>(addr);
-        return pid;
     }
 
     emu::UserAddr buffer(emu::Pid pid) { return buffers.at(pid); }
@@ -68,17 +59,6 @@ class FilesTest : public ::testing::Test
     static long in(emu::Pid pid, F code)
     {
         return emu::run(pid, code).value;
-    }
-
-    long insmod(const std::string &name, const std::string &params = "")
-    {
-        const std::string path = emu::module_path(name);
-        return in(sh, [&] { return emu::sys_init_module(path.c_str(), params.c_str()); });
-    }
-
-    long rmmod(const std::string &name)
-    {
-        return in(sh, [&] { return emu::sys_delete_module(name.c_str(), rmmod_flags); });
     }
 
     long open(const std::string &path, int flags) { return open_in(sh, path, flags); }
@@ -180,19 +160,7 @@ class FilesTest : public ::testing::Test
         return text;
     }
 
-    // Texts of the log lines since the test began (or the last call of this).
-    std::vector<std::string> new_log()
-    {
-        std::vector<std::string> texts;
-        for (const emu::LogLine &line : emu::log_since(mark))
-            texts.push_back(line.text);
-        mark = emu::log_mark();
-        return texts;
-    }
-
-    emu::Pid sh = 0;
     std::map<emu::Pid, emu::UserAddr> buffers;
-    std::uint64_t mark = 0;
 };
 
 } // namespace files_test

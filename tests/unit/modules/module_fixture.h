@@ -1,20 +1,13 @@
 #ifndef TESTS_UNIT_MODULES_MODULE_FIXTURE_H
 #define TESTS_UNIT_MODULES_MODULE_FIXTURE_H
 
-// A freshly booted board with one process ("sh") that loads and unloads modules, and the kernel
-// log since the test began.
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+// The loader's tests on the board of BoardTest: loads from any file, from any process and in the
+// background, the board's errno values, and the loaded modules as lsmod lists them.
 
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "emu/api/boot.h"
-#include "emu/api/log.h"
-#include "emu/api/modules.h"
-#include "emu/api/process.h"
+#include "tests/unit/board_fixture.h"
 
 namespace modules_test
 {
@@ -34,32 +27,11 @@ inline constexpr long einval = 22;
 inline constexpr long enospc = 28;
 } // namespace board
 
-inline constexpr unsigned int rmmod_flags = emu::module_flag_nonblock | emu::module_flag_excl;
+using board_test::rmmod_flags;
 
-class ModuleTest : public ::testing::Test
+class ModuleTest : public board_test::BoardTest
 {
   protected:
-    void SetUp() override
-    {
-        emu::boot();
-        sh = emu::spawn("sh");
-        mark = emu::log_mark();
-    }
-
-    void TearDown() override
-    {
-        EXPECT_THAT(emu::take_bug_reports(), ::testing::IsEmpty());
-        emu::shutdown();
-    }
-
-    long insmod(const std::string &name, const std::string &params = "")
-    {
-        return insmod_in(sh, name, params);
-    }
-    static long insmod_in(emu::Pid pid, const std::string &name, const std::string &params = "")
-    {
-        return insmod_path(emu::module_path(name), params, pid);
-    }
     long insmod_path(const std::string &path, const std::string &params = "")
     {
         return insmod_path(path, params, sh);
@@ -77,11 +49,6 @@ class ModuleTest : public ::testing::Test
         });
     }
 
-    long rmmod(const std::string &name, unsigned int flags = rmmod_flags)
-    {
-        return emu::run(sh, [&] { return emu::sys_delete_module(name.c_str(), flags); }).value;
-    }
-
     static std::optional<emu::LoadedModule> lsmod(const std::string &name)
     {
         for (emu::LoadedModule &m : emu::loaded_modules())
@@ -89,19 +56,6 @@ class ModuleTest : public ::testing::Test
                 return m;
         return std::nullopt;
     }
-
-    // Texts of the log lines since the test began (or the last call of this).
-    std::vector<std::string> new_log()
-    {
-        std::vector<std::string> texts;
-        for (const emu::LogLine &line : emu::log_since(mark))
-            texts.push_back(line.text);
-        mark = emu::log_mark();
-        return texts;
-    }
-
-    emu::Pid sh = 0;
-    std::uint64_t mark = 0;
 };
 
 } // namespace modules_test
