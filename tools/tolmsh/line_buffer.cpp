@@ -48,9 +48,7 @@ LineBuffer::Key LineBuffer::key(char byte)
     case ctrl('D'):
         if (text_.empty())
             return Key::EndOfFile;
-        if (cursor_ == text_.size())
-            return Key::Unchanged;
-        return edit(text_.substr(0, cursor_) + text_.substr(cursor_ + 1), cursor_);
+        return delete_at_cursor();
     case ctrl('L'):
         return Key::ClearScreen;
     case ctrl('A'):
@@ -66,11 +64,7 @@ LineBuffer::Key LineBuffer::key(char byte)
     case ctrl('U'):
         return edit(text_.substr(cursor_), 0);
     case ctrl('W'): {
-        size_t start = cursor_;
-        while (start > 0 && !word_char(text_[start - 1]))
-            start--;
-        while (start > 0 && word_char(text_[start - 1]))
-            start--;
+        size_t start = word_start();
         return edit(text_.substr(0, start) + text_.substr(cursor_), start);
     }
     case ctrl('P'):
@@ -105,24 +99,16 @@ LineBuffer::Key LineBuffer::escape(const std::string &seq)
         return key(ctrl('A'));
     if (seq == "\033[F" || seq == "\033OF" || seq == "\033[4~" || seq == "\033[8~")
         return key(ctrl('E'));
-    if (seq == "\033[3~") {
-        if (cursor_ == text_.size())
-            return Key::Unchanged;
-        return edit(text_.substr(0, cursor_) + text_.substr(cursor_ + 1), cursor_);
-    }
-    if (seq == "\033b" || seq == "\033f") {
+    if (seq == "\033[3~")
+        return delete_at_cursor();
+    if (seq == "\033b")
+        return edit(text_, word_start());
+    if (seq == "\033f") {
         size_t pos = cursor_;
-        if (seq[1] == 'b') {
-            while (pos > 0 && !word_char(text_[pos - 1]))
-                pos--;
-            while (pos > 0 && word_char(text_[pos - 1]))
-                pos--;
-        } else {
-            while (pos < text_.size() && !word_char(text_[pos]))
-                pos++;
-            while (pos < text_.size() && word_char(text_[pos]))
-                pos++;
-        }
+        while (pos < text_.size() && !word_char(text_[pos]))
+            pos++;
+        while (pos < text_.size() && word_char(text_[pos]))
+            pos++;
         return edit(text_, pos);
     }
     return Key::Unchanged; // a key this editor does not use
@@ -147,6 +133,23 @@ LineBuffer::Key LineBuffer::edit(std::string text, size_t cursor)
     text_ = std::move(text);
     cursor_ = cursor;
     return Key::Edited;
+}
+
+LineBuffer::Key LineBuffer::delete_at_cursor()
+{
+    if (cursor_ == text_.size())
+        return Key::Unchanged;
+    return edit(text_.substr(0, cursor_) + text_.substr(cursor_ + 1), cursor_);
+}
+
+size_t LineBuffer::word_start() const
+{
+    size_t pos = cursor_;
+    while (pos > 0 && !word_char(text_[pos - 1]))
+        pos--;
+    while (pos > 0 && word_char(text_[pos - 1]))
+        pos--;
+    return pos;
 }
 
 } // namespace tolmsh

@@ -30,6 +30,10 @@ class LineBuffer
     Key escape(const std::string &seq);
     Key recall(size_t index);
     Key edit(std::string text, size_t cursor);
+    // The character under the cursor taken out (Delete, ^D).
+    Key delete_at_cursor();
+    // Where the word before the cursor starts, blanks before the cursor skipped (^W, meta-b).
+    size_t word_start() const;
 
     const std::vector<std::string> &history_;
     size_t history_index_ = history_.size(); // history_.size(): the line being typed
