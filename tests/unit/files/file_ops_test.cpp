@@ -22,17 +22,9 @@ void PrintTo(const Counts &c, std::ostream *os)
     *os << "{opens " << c.opens << ", flushes " << c.flushes << ", releases " << c.releases << "}";
 }
 
-class ProbeTest : public FilesTest
+class ProbeTest : public ProbeNodesTest
 {
   protected:
-    void SetUp() override
-    {
-        FilesTest::SetUp();
-        ASSERT_EQ(insmod("vfs_probe"), 0);
-        for (unsigned int minor = 0; minor < 4; minor++)
-            paths.push_back(node_for("vfs_probe", minor));
-    }
-
     Counts counts()
     {
         Counts c{};
@@ -40,10 +32,6 @@ class ProbeTest : public FilesTest
         EXPECT_EQ(std::sscanf(text.c_str(), "%d %d %d", &c.opens, &c.flushes, &c.releases), 3);
         return c;
     }
-
-    // Minor 0: the registered table (open only); 1: every operation; 2: an open that installs
-    // the full table and fails; 3: unlocked_ioctl and release.
-    std::vector<std::string> paths;
 };
 
 TEST_F(ProbeTest, TableInstalledByOpenServesLaterCalls)

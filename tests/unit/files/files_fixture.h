@@ -163,6 +163,23 @@ class FilesTest : public board_test::BoardTest
     std::map<emu::Pid, emu::UserAddr> buffers;
 };
 
+// vfs_probe loaded, with a node for each of its minors. Minor 0: the registered table (open only);
+// 1: every operation; 2: an open that installs the full table and fails; 3: unlocked_ioctl and
+// release.
+class ProbeNodesTest : public FilesTest
+{
+  protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        ASSERT_EQ(insmod("vfs_probe"), 0);
+        for (unsigned int minor = 0; minor < 4; minor++)
+            paths.push_back(node_for("vfs_probe", minor));
+    }
+
+    std::vector<std::string> paths; // by minor
+};
+
 } // namespace files_test
 
 #endif

@@ -11,25 +11,15 @@ namespace
 constexpr std::uint32_t probe_locked = _IO('p', 1); // answers kernel_locked()
 constexpr std::uint32_t probe_nocmd = _IO('p', 2);  // answers -ENOIOCTLCMD
 
-class IoctlTest : public FilesTest
+class IoctlTest : public ProbeNodesTest
 {
   protected:
-    void SetUp() override
-    {
-        FilesTest::SetUp();
-        ASSERT_EQ(insmod("vfs_probe"), 0);
-        for (unsigned int minor = 0; minor < 4; minor++)
-            paths.push_back(node_for("vfs_probe", minor));
-    }
-
     // An int in the process's buffer, for the commands that read one.
     std::uint32_t int_arg(int value)
     {
         EXPECT_EQ(emu::poke(sh, buffer(sh), &value, sizeof(value)), 4);
         return buffer(sh);
     }
-
-    std::vector<std::string> paths;
 };
 
 struct DispatchCase {
