@@ -49,35 +49,31 @@ int create_regular(const ParentPath &where, umode_t mode, std::shared_ptr<Node> 
 int do_filp_open(const char *path, int flags, umode_t mode, struct file **result)
 {
     std::shared_ptr<Node> node;
+    int err;
     if (!(flags & O_CREAT)) {
-        int err = path_lookup(path, &node);
+        err = path_lookup(path, &node);
         if (err)
             return err;
         if ((flags & O_DIRECTORY) && !node->is_dir())
             return -ENOTDIR;
-        err = may_open(*node, flags);
+    } else {
+        ParentPath where;
+        err = path_parent(path, &where);
         if (err)
             return err;
-        return dentry_open(std::move(node), flags, result);
+        if (!where.last_is_name || where.trailing_slash)
+            return -EISDIR;
+        node = child_named(*where.dir, where.last);
+        if (!node) {
+            err = create_regular(where, mode, &node);
+            if (err)
+                return err;
+        } else if (flags & O_EXCL) {
+            return -EEXIST;
+        } else if (node->is_dir()) {
+            return -EISDIR;
+        }
     }
-
-    ParentPath where;
-    int err = path_parent(path, &where);
-    if (err)
-        return err;
-    if (!where.last_is_name || where.trailing_slash)
-        return -EISDIR;
-    node = child_named(*where.dir, where.last);
-    if (!node) {
-        err = create_regular(where, mode, &node);
-        if (err)
-            return err;
-        return dentry_open(std::move(node), flags, result);
-    }
-    if (flags & O_EXCL)
-        return -EEXIST;
-    if (node->is_dir())
-        return -EISDIR;
     err = may_open(*node, flags);
     if (err)
         return err;
