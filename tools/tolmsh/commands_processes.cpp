@@ -119,8 +119,7 @@ int wait(Session &s, Invocation &call)
     // command can bring.
     for (Process *p : which)
         if (!p->ended && p->job.valid())
-            throw ScriptError("wait: " + p->name + " is still in " +
-                              (p->call ? p->call->text.name : p->command));
+            throw ScriptError("wait: " + p->name + " is still in " + p->busy_in());
     return 0;
 }
 

@@ -80,10 +80,8 @@ void ProcessTable::check_alive(const Process &p, const std::string &what) const
 void ProcessTable::check_idle(const Process &p, const std::string &what) const
 {
     check_alive(p, what);
-    if (p.job.valid()) {
-        std::string in = p.call ? p.call->text.name : p.command;
-        throw ScriptError(what + ": process '" + p.name + "' is still in " + in);
-    }
+    if (p.job.valid())
+        throw ScriptError(what + ": process '" + p.name + "' is still in " + p.busy_in());
 }
 
 std::string ProcessTable::prefix(const Process &p) const

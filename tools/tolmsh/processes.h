@@ -42,6 +42,8 @@ struct Process {
     emu::Job job;
     std::unique_ptr<SystemCall> call;
     std::string command;
+    // What a process whose job is still going on is in: its call's name, or the command's.
+    const std::string &busy_in() const { return call ? call->text.name : command; }
 
     // Signals its handlers caught, written by its own thread, shown by the console.
     std::mutex caught_lock;
