@@ -8,25 +8,6 @@
 namespace kernel
 {
 
-namespace
-{
-
-// fops_get and fops_put for the kernel's own tables too, which have no owner.
-const struct file_operations *table_get(const struct file_operations *fops)
-{
-    if (fops && fops->owner && !try_module_get(fops->owner))
-        return nullptr;
-    return fops;
-}
-
-void table_put(const struct file_operations *fops)
-{
-    if (fops && fops->owner)
-        module_put(fops->owner);
-}
-
-} // namespace
-
 fmode_t open_fmode(int flags)
 {
     return static_cast<fmode_t>((flags + 1) & O_ACCMODE) | FMODE_LSEEK | FMODE_PREAD | FMODE_PWRITE;
@@ -42,14 +23,15 @@ int dentry_open(std::shared_ptr<Node> node, int flags, struct file **result)
     atomic_set(&filp->f_count, 1);
     filp->f_flags = static_cast<unsigned int>(flags);
     filp->f_mode = open_fmode(flags);
-    filp->f_op = table_get(record->node->default_fops());
+    const struct file_operations *fops = record->node->default_fops();
+    filp->f_op = fops_get(fops);
 
     int error = 0;
     if (filp->f_op && filp->f_op->open)
         error = filp->f_op->open(filp->f_inode, filp);
     if (error) {
         // The table the open left on the file is the one given back; no release runs.
-        table_put(filp->f_op);
+        fops_put(filp->f_op);
         delete record;
         return error;
     }
@@ -72,9 +54,8 @@ void fput(struct file *filp)
         filp->f_op->fasync(-1, filp, 0);
     if (filp->f_op && filp->f_op->release)
         filp->f_op->release(filp->f_inode, filp);
-    if (record->device_owner)
-        module_put(record->device_owner);
-    table_put(filp->f_op);
+    module_put(record->device_owner);
+    fops_put(filp->f_op);
     delete record;
 }
 

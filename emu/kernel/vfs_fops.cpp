@@ -17,11 +17,6 @@ ssize_t generic_read_dir(struct file *, char __user *, size_t, loff_t *)
     return -EISDIR;
 }
 
-bool get_module(struct module *owner)
-{
-    return !owner || try_module_get(owner);
-}
-
 // The kernel's chrdev_open: the registration covering the node's number gives the table. An open
 // file holds the registration's owner twice, as the kernel counts it: once for the device and once
 // for the table (fops_get).
@@ -31,9 +26,9 @@ int chrdev_open(struct inode *inode, struct file *filp)
     if (!fops)
         return -ENXIO;
     struct module *owner = fops->owner;
-    if (!get_module(owner))
+    if (!try_module_get(owner))
         return -ENXIO;
-    if (!get_module(owner)) {
+    if (!try_module_get(owner)) {
         module_put(owner);
         return -ENXIO;
     }
@@ -41,8 +36,7 @@ int chrdev_open(struct inode *inode, struct file *filp)
     if (fops->open) {
         int ret = fops->open(inode, filp);
         if (ret) {
-            if (owner)
-                module_put(owner);
+            module_put(owner);
             return ret;
         }
     }
