@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "line_buffer.h"
+#include "output.h"
 
 namespace tolmsh
 {
@@ -14,19 +15,6 @@ namespace
 {
 
 constexpr int idle_interval_ms = 10;
-
-void put(int fd, const std::string &s)
-{
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
-}
 
 // Raw keys for the time a line is typed; output keeps its newline translation.
 class RawMode
@@ -98,19 +86,19 @@ bool LineEditor::read_line(const std::string &prompt, std::string &line,
         if (key == LineBuffer::Key::EndOfFile)
             break;
         if (key == LineBuffer::Key::Interrupt) {
-            put(fd_, "^C");
+            write_all(fd_, "^C");
             line.clear();
             got_line = true;
             break;
         }
         if (key == LineBuffer::Key::ClearScreen)
-            put(fd_, "\033[H\033[2J");
+            write_all(fd_, "\033[H\033[2J");
         if (key != LineBuffer::Key::Unchanged)
             draw();
     }
     editing_ = false;
     buffer_ = nullptr;
-    put(fd_, "\r\n");
+    write_all(fd_, "\r\n");
     if (got_line && !line.empty() && (history_.empty() || history_.back() != line))
         history_.push_back(line);
     return got_line;
@@ -119,7 +107,7 @@ bool LineEditor::read_line(const std::string &prompt, std::string &line,
 void LineEditor::clear_for_output()
 {
     if (editing_ && drawn_) {
-        put(fd_, "\r\033[K");
+        write_all(fd_, "\r\033[K");
         drawn_ = false;
     }
 }
@@ -131,7 +119,7 @@ void LineEditor::draw()
     size_t column = prompt_.size() + buffer_->cursor();
     if (column > 0)
         s += "\033[" + std::to_string(column) + "C";
-    put(fd_, s);
+    write_all(fd_, s);
     drawn_ = true;
 }
 

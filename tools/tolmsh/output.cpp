@@ -6,6 +6,18 @@
 namespace tolmsh
 {
 
+void write_all(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
 void Output::out(std::string_view text)
 {
     if (!captures_.empty()) {
@@ -55,14 +67,7 @@ void Output::write(int fd, std::string_view text)
         return;
     if (before_write_)
         before_write_();
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // the reader went away; nothing sensible is left to do with the text
-        text.remove_prefix(static_cast<size_t>(n));
-    }
+    write_all(fd, text);
 }
 
 } // namespace tolmsh

@@ -14,6 +14,10 @@
 namespace tolmsh
 {
 
+// All of text to the descriptor, again after a signal; what a reader that went away would not take
+// is dropped.
+void write_all(int fd, std::string_view text);
+
 class Output
 {
   public:
