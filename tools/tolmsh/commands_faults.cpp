@@ -89,7 +89,7 @@ int resolve(Session &s, Invocation &call)
         int r = failing ? emu::fail_user_fault(f.pid, f.addr)
                         : emu::resolve_user_fault(f.pid, f.addr, contents.data(), contents.size());
         if (r < 0)
-            throw ScriptError("resolve: " + errno_text(-r));
+            throw ScriptError("resolve: " + error_text(r));
         resolved++;
     }
     if (resolved == 0)

@@ -22,11 +22,6 @@ namespace tolmsh
 namespace
 {
 
-std::string error_text(long result)
-{
-    return errno_text(static_cast<int>(-result));
-}
-
 int mknod(Session &s, Invocation &call)
 {
     unsigned mode = 0666;

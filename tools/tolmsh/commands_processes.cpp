@@ -65,7 +65,7 @@ int kill(Session &s, Invocation &call)
         Process &p = named(s, "kill", call.args[i]);
         int r = p.ended ? -ESRCH : emu::kill(p.pid, sig);
         if (r < 0) {
-            s.out.err("kill: can't kill " + p.name + ": " + errno_text(-r) + "\n");
+            s.out.err("kill: can't kill " + p.name + ": " + error_text(r) + "\n");
             status = 1;
         }
     }

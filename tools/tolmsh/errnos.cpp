@@ -82,6 +82,11 @@ std::string errno_text(int number)
     return "Unknown error " + std::to_string(number);
 }
 
+std::string error_text(long result)
+{
+    return errno_text(static_cast<int>(-result));
+}
+
 int errno_by_name(const std::string &name)
 {
     if (name == "EWOULDBLOCK")

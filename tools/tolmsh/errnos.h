@@ -20,6 +20,8 @@ const ErrnoName *errno_find(int number);
 std::string errno_name(int number);
 // "Resource temporarily unavailable", or "Unknown error 600".
 std::string errno_text(int number);
+// The text of a call's negative result: "Bad address" for -EFAULT.
+std::string error_text(long result);
 // The board's number of a name such as "ENOSYS", or 0.
 int errno_by_name(const std::string &name);
 

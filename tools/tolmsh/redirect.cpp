@@ -33,11 +33,11 @@ int write_to_file(Session &s, Process &p, const std::string &path, bool append,
         emu::sys_close(static_cast<int>(opened));
     });
     if (opened < 0) {
-        s.out.err("sh: can't create " + path + ": " + errno_text(static_cast<int>(-opened)) + "\n");
+        s.out.err("sh: can't create " + path + ": " + error_text(opened) + "\n");
         return 1;
     }
     if (written < 0) {
-        s.out.err("sh: write error: " + errno_text(static_cast<int>(-written)) + "\n");
+        s.out.err("sh: write error: " + error_text(written) + "\n");
         return 1;
     }
     return 0;

@@ -20,8 +20,7 @@ size_t round_up(size_t n)
 void check(long result, const char *what)
 {
     if (result < 0)
-        throw ScriptError(std::string("cannot ") + what +
-                          " user memory: " + errno_text(static_cast<int>(-result)));
+        throw ScriptError(std::string("cannot ") + what + " user memory: " + error_text(result));
 }
 
 } // namespace
