@@ -25,18 +25,25 @@ RegularNode *regular_of(struct file *filp)
 ssize_t ramfs_read(struct file *filp, char __user *buf, size_t count, loff_t *ppos)
 {
     const std::string &data = regular_of(filp)->data;
-    if (*ppos < 0 || *ppos >= static_cast<loff_t>(data.size()))
-        return 0;
-    size_t avail = std::min(count, data.size() - static_cast<size_t>(*ppos));
     size_t done = 0;
-    while (done < avail) {
-        size_t n = std::min(chunk, avail - done);
-        size_t left = copy_to_user(buf + done, data.data() + *ppos + done, n);
-        done += n - left;
-        if (left)
+    bool faulted = false;
+    char block[chunk];
+    // A copy may sleep on a user fault while another process rewrites the file, which can move its
+    // bytes: each piece is taken from the file as it is then, into a block of its own.
+    while (done < count) {
+        loff_t pos = *ppos + static_cast<loff_t>(done);
+        if (pos < 0 || pos >= static_cast<loff_t>(data.size()))
             break;
+        size_t n = std::min({chunk, count - done, data.size() - static_cast<size_t>(pos)});
+        std::copy_n(data.data() + pos, n, block);
+        size_t left = copy_to_user(buf + done, block, n);
+        done += n - left;
+        if (left) {
+            faulted = true;
+            break;
+        }
     }
-    if (done == 0 && avail > 0)
+    if (done == 0 && faulted)
         return -EFAULT;
     *ppos += static_cast<loff_t>(done);
     return static_cast<ssize_t>(done);
