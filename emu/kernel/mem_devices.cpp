@@ -32,18 +32,9 @@ loff_t null_lseek(struct file *filp, loff_t, int)
 }
 
 const struct file_operations null_fops = {
-    .owner = nullptr,
     .llseek = null_lseek,
     .read = read_null,
     .write = write_null,
-    .poll = nullptr,
-    .ioctl = nullptr,
-    .unlocked_ioctl = nullptr,
-    .compat_ioctl = nullptr,
-    .open = nullptr,
-    .flush = nullptr,
-    .release = nullptr,
-    .fasync = nullptr,
 };
 
 // The major's table only chooses the minor's own.
@@ -56,18 +47,7 @@ int memory_open(struct inode *inode, struct file *filp)
 }
 
 const struct file_operations memory_fops = {
-    .owner = nullptr,
-    .llseek = nullptr,
-    .read = nullptr,
-    .write = nullptr,
-    .poll = nullptr,
-    .ioctl = nullptr,
-    .unlocked_ioctl = nullptr,
-    .compat_ioctl = nullptr,
     .open = memory_open,
-    .flush = nullptr,
-    .release = nullptr,
-    .fasync = nullptr,
 };
 
 } // namespace

@@ -171,18 +171,9 @@ loff_t proc_file_lseek(struct file *filp, loff_t offset, int origin)
 } // namespace
 
 const struct file_operations proc_file_fops = {
-    .owner = nullptr,
     .llseek = proc_file_lseek,
     .read = proc_file_read,
     .write = proc_file_write,
-    .poll = nullptr,
-    .ioctl = nullptr,
-    .unlocked_ioctl = nullptr,
-    .compat_ioctl = nullptr,
-    .open = nullptr,
-    .flush = nullptr,
-    .release = nullptr,
-    .fasync = nullptr,
 };
 
 } // namespace kernel

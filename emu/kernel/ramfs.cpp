@@ -78,18 +78,9 @@ ssize_t ramfs_write(struct file *filp, const char __user *buf, size_t count, lof
 } // namespace
 
 const struct file_operations ramfs_file_fops = {
-    .owner = nullptr,
     .llseek = default_llseek,
     .read = ramfs_read,
     .write = ramfs_write,
-    .poll = nullptr,
-    .ioctl = nullptr,
-    .unlocked_ioctl = nullptr,
-    .compat_ioctl = nullptr,
-    .open = nullptr,
-    .flush = nullptr,
-    .release = nullptr,
-    .fasync = nullptr,
 };
 
 RegularNode::RegularNode(std::string node_name, umode_t mode)

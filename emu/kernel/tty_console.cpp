@@ -86,18 +86,10 @@ int console_open(struct inode *, struct file *filp)
 }
 
 const struct file_operations console_fops = {
-    .owner = nullptr,
     .llseek = no_llseek,
     .read = console_read,
     .write = console_write,
-    .poll = nullptr,
-    .ioctl = nullptr,
-    .unlocked_ioctl = nullptr,
-    .compat_ioctl = nullptr,
     .open = console_open,
-    .flush = nullptr,
-    .release = nullptr,
-    .fasync = nullptr,
 };
 
 // /dev/tty is the opener's controlling terminal. The console never becomes one, and nothing
@@ -108,18 +100,8 @@ int tty_open(struct inode *, struct file *)
 }
 
 const struct file_operations tty_fops = {
-    .owner = nullptr,
     .llseek = no_llseek,
-    .read = nullptr,
-    .write = nullptr,
-    .poll = nullptr,
-    .ioctl = nullptr,
-    .unlocked_ioctl = nullptr,
-    .compat_ioctl = nullptr,
     .open = tty_open,
-    .flush = nullptr,
-    .release = nullptr,
-    .fasync = nullptr,
 };
 
 void make_node(const char *name, umode_t mode, dev_t dev)

@@ -52,48 +52,15 @@ int no_device_open(struct inode *, struct file *)
 } // namespace
 
 const struct file_operations dir_fops = {
-    .owner = nullptr,
-    .llseek = nullptr,
     .read = generic_read_dir,
-    .write = nullptr,
-    .poll = nullptr,
-    .ioctl = nullptr,
-    .unlocked_ioctl = nullptr,
-    .compat_ioctl = nullptr,
-    .open = nullptr,
-    .flush = nullptr,
-    .release = nullptr,
-    .fasync = nullptr,
 };
 
 const struct file_operations def_chr_fops = {
-    .owner = nullptr,
-    .llseek = nullptr,
-    .read = nullptr,
-    .write = nullptr,
-    .poll = nullptr,
-    .ioctl = nullptr,
-    .unlocked_ioctl = nullptr,
-    .compat_ioctl = nullptr,
     .open = chrdev_open,
-    .flush = nullptr,
-    .release = nullptr,
-    .fasync = nullptr,
 };
 
 const struct file_operations no_device_fops = {
-    .owner = nullptr,
-    .llseek = nullptr,
-    .read = nullptr,
-    .write = nullptr,
-    .poll = nullptr,
-    .ioctl = nullptr,
-    .unlocked_ioctl = nullptr,
-    .compat_ioctl = nullptr,
     .open = no_device_open,
-    .flush = nullptr,
-    .release = nullptr,
-    .fasync = nullptr,
 };
 
 } // namespace kernel

@@ -7,67 +7,35 @@
 #include "trace.h"
 
 /*
- * Every slot is spelled out: an absent operation gets the kernel's default, and no table names an
- * owner, so opening a file takes no module reference of its own.
+ * An absent operation gets the kernel's default. No table names an owner, so opening a file takes
+ * no module reference of its own.
  */
 const struct file_operations tolm_fops = {
-    .owner = NULL,
-    .llseek = NULL,
-    .read = NULL,
-    .write = NULL,
-    .poll = NULL,
-    .ioctl = NULL,
-    .unlocked_ioctl = NULL,
-    .compat_ioctl = NULL,
     .open = tolm_open,
-    .flush = NULL,
-    .release = NULL,
-    .fasync = NULL,
 };
 
 const struct file_operations tolm_fops_0 = {
-    .owner = NULL,
-    .llseek = NULL,
     .read = tolm_read_0,
     .write = tolm_write_0,
     .poll = tolm_poll_0,
     .ioctl = tolm_ioctl,
-    .unlocked_ioctl = NULL,
-    .compat_ioctl = NULL,
     .open = tolm_open_0,
-    .flush = NULL,
     .release = tolm_release_0,
-    .fasync = NULL,
 };
 
 const struct file_operations tolm_fops_1 = {
-    .owner = NULL,
-    .llseek = NULL,
     .read = tolm_read_1,
     .write = tolm_write_1,
     .poll = tolm_poll_1,
     .ioctl = tolm_ioctl,
-    .unlocked_ioctl = NULL,
-    .compat_ioctl = NULL,
     .open = tolm_open_1,
-    .flush = NULL,
     .release = tolm_release_1,
-    .fasync = NULL,
 };
 
 const struct file_operations tolm_fops_2 = {
-    .owner = NULL,
-    .llseek = NULL,
-    .read = NULL,
-    .write = NULL,
-    .poll = NULL,
     .ioctl = tolm_ioctl,
-    .unlocked_ioctl = NULL,
-    .compat_ioctl = NULL,
     .open = tolm_open_ioctl,
-    .flush = NULL,
     .release = tolm_release_ioctl,
-    .fasync = NULL,
 };
 
 static const struct file_operations *tolm_minor_fops(unsigned int minor)
