@@ -82,6 +82,9 @@ SignalDelivery signal_return(Task *t, long result, bool in_syscall)
 {
     SignalDelivery d;
     d.result = result;
+    // Restart codes are looked at only while a signal is delivered: with none pending, one that a
+    // driver returned reaches user code as it is.
+    const bool delivering = t->signals.pending.any();
     bool first_restarts = false;
     for (int sig = 1; sig <= _NSIG; sig++) {
         if (!t->signals.pending.test(static_cast<std::size_t>(sig)))
@@ -105,7 +108,7 @@ SignalDelivery signal_return(Task *t, long result, bool in_syscall)
             break;
         }
     }
-    if (!in_syscall || !is_restart(result))
+    if (!in_syscall || !delivering || !is_restart(result))
         return d;
     if (d.handlers.empty()) {
         d.restart = true; // no handler ran: the call goes on as if nothing happened

@@ -5,7 +5,8 @@
 // process, and on the way back to user mode the pending signals are acted on:
 // -ERESTARTSYS, -ERESTARTNOINTR and -ERESTARTNOHAND restart the call, or become -EINTR when a
 // handler runs (-ERESTARTSYS restarts with SA_RESTART); a signal whose default action terminates
-// ends the process, and the call does not return. No restart code ever reaches user code.
+// ends the process, and the call does not return. With no signal pending a restart code reaches
+// user code as it is (a driver's bug, which strace shows as "= ? ERESTARTSYS").
 //
 //   long emu::sys_read(int fd, uint32_t buf, uint32_t n)
 //   {

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Signals = KernelTest;
 
-TEST_F(Signals, RestartCodesNeverReachUserCode)
+TEST_F(Signals, RestartCodesWithASignalPendingNeverReachUserCode)
 {
     struct Case {
         long returned;
@@ -172,6 +172,21 @@ TEST_F(Signals, RestartCodesNeverReachUserCode)
             return r;
         });
         EXPECT_EQ(o.value, c.seen) << "result " << c.returned;
+    }
+}
+
+// Only a signal being delivered looks at a restart code: without one, a driver that returns it
+// shows its bug to user code instead of running the call again and again.
+TEST_F(Signals, RestartCodeWithNoSignalPendingReachesUserCode)
+{
+    for (long code : {-ERESTARTSYS, -ERESTARTNOINTR, -ERESTARTNOHAND}) {
+        emu::Pid p = emu::spawn("caller");
+        int calls = 0;
+        emu::Outcome o = emu::run(p, [code, &calls] {
+            return kernel::syscall([&]() -> long { return ++calls > 1 ? 1 : code; });
+        });
+        EXPECT_EQ(o.value, code);
+        EXPECT_EQ(calls, 1) << "result " << code;
     }
 }
 
