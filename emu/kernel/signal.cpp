@@ -96,6 +96,9 @@ SignalDelivery signal_return(Task *t, long result, bool in_syscall)
             break;
         case SignalDisposition::default_action:
             if (default_terminates(sig)) {
+                // It stays pending while the process exits: a release that waits interruptibly
+                // while the files are closed fails at once.
+                t->signals.pending.set(static_cast<std::size_t>(sig));
                 d.fatal = sig;
                 return d;
             }

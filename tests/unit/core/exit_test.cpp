@@ -5,6 +5,7 @@
 #include "linux/errno.h"
 #include "linux/fs.h"
 #include "linux/sched.h"
+#include "linux/semaphore.h"
 #include "linux/wait.h"
 
 // A process that ends closes its files: the last reference to an open file runs its release.
@@ -36,6 +37,20 @@ struct file_operations probe_fops_with(struct file_operations fops)
 }
 
 const struct file_operations probe_fops = probe_fops_with({});
+
+// A release that waits, interruptibly, for a semaphore another process holds.
+struct semaphore held;
+long release_wait = 1;
+
+int waiting_release(struct inode *, struct file *)
+{
+    release_wait = down_interruptible(&held);
+    if (release_wait == 0)
+        up(&held);
+    return 0;
+}
+
+const struct file_operations waiting_fops = {.release = waiting_release};
 
 class ProcessExit : public KernelTest
 {
@@ -112,6 +127,40 @@ TEST_F(ProcessExit, ExitFromUserCodeClosesItsFiles)
     });
     EXPECT_TRUE(o.exited);
     EXPECT_EQ(release_count(), 2);
+}
+
+// The fatal signal stays pending while the process closes its files, so an interruptible wait
+// in a release fails at once instead of holding the dying process.
+TEST_F(ProcessExit, KilledProcessFailsAnInterruptibleWaitInARelease)
+{
+    long major = syscall_in(sh, [] {
+                     sema_init(&held, 1);
+                     down(&held);
+                     release_wait = 1;
+                     return static_cast<long>(register_chrdev(0, "waiter", &waiting_fops));
+                 }).value;
+    ASSERT_GT(major, 0);
+    ASSERT_EQ(emu::run(sh,
+                       [major] {
+                           return emu::sys_mknod("/dev/waiter", S_IFCHR | 0600,
+                                                 emu::make_dev(static_cast<unsigned>(major), 0));
+                       })
+                  .value,
+              0);
+    emu::Pid victim = emu::spawn("victim");
+    ASSERT_GE(emu::run(victim, [] { return emu::sys_open("/dev/waiter", O_RDONLY); }).value, 0);
+
+    ASSERT_EQ(emu::kill(victim, SIGTERM), 0);
+    emu::settle();
+    const bool ended = emu::termination(victim).has_value();
+    syscall_in(sh, [] {
+        up(&held);
+        return 0L;
+    });
+    emu::settle();
+    EXPECT_TRUE(ended) << "the release waited for the semaphore";
+    EXPECT_EQ(syscall_in(sh, [] { return release_wait; }).value, -EINTR);
+    EXPECT_EQ(emu::termination(victim)->signal, SIGTERM);
 }
 
 } // namespace
