@@ -1,4 +1,5 @@
 #include <stdexcept>
+#include <string>
 
 #include "emu/kernel/cpu.h"
 #include "emu/kernel/debug.h"
@@ -13,6 +14,15 @@ namespace kernel
 
 namespace
 {
+
+std::string task_state_name(long state)
+{
+    if (state == TASK_INTERRUPTIBLE)
+        return "TASK_INTERRUPTIBLE";
+    if (state == TASK_UNINTERRUPTIBLE)
+        return "TASK_UNINTERRUPTIBLE";
+    return std::to_string(state);
+}
 
 // Kernel code must give back every lock before the return to user mode.
 void check_locks_released(Task *t)
@@ -29,7 +39,15 @@ void check_locks_released(Task *t)
         report_bug("BUG: returning to user space with interrupts disabled");
         t->irqs_disabled = false;
     }
-    t->ts.state = TASK_RUNNING;
+    // A state set for a sleep that never came: the next schedule() would sleep without a waker.
+    if (t->ts.state != TASK_RUNNING) {
+        report_bug("BUG: returning to user space in state %s",
+                   task_state_name(t->ts.state).c_str());
+        printk(KERN_ERR "%s/%d set its state for a sleep and did not set it back to "
+                        "TASK_RUNNING\n",
+               t->ts.comm, t->ts.pid);
+        t->ts.state = TASK_RUNNING;
+    }
 }
 
 // Acts on what the host asked and on the pending signals, still holding the CPU.

@@ -187,6 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"return_to_user_with_interrupts_disabled", Context::process,
                   [] { local_irq_disable(); },
                   "BUG: returning to user space with interrupts disabled"},
+        CheckCase{"return_to_user_in_interruptible_state", Context::process,
+                  [] { set_current_state(TASK_INTERRUPTIBLE); },
+                  "BUG: returning to user space in state TASK_INTERRUPTIBLE"},
+        CheckCase{"state_set_back_before_the_return_is_fine", Context::process,
+                  [] {
+                      set_current_state(TASK_UNINTERRUPTIBLE);
+                      set_current_state(TASK_RUNNING);
+                  },
+                  nullptr},
         CheckCase{"big_kernel_lock_released_twice", Context::process,
                   [] {
                       lock_kernel();
