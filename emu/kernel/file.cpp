@@ -10,7 +10,9 @@ namespace kernel
 
 fmode_t open_fmode(int flags)
 {
-    return static_cast<fmode_t>((flags + 1) & O_ACCMODE) | FMODE_LSEEK | FMODE_PREAD | FMODE_PWRITE;
+    // Unsigned, as the kernel's arithmetic wraps: every flag bit set still gives access mode 3.
+    const unsigned int acc = (static_cast<unsigned int>(flags) + 1) & O_ACCMODE;
+    return static_cast<fmode_t>(acc) | FMODE_LSEEK | FMODE_PREAD | FMODE_PWRITE;
 }
 
 int dentry_open(std::shared_ptr<Node> node, int flags, struct file **result)
