@@ -6,7 +6,7 @@
 #include "emu/kernel/poll.h"
 #include "emu/kernel/fd_table.h"
 #include "emu/kernel/file.h"
-#include "linux/jiffies.h"
+#include "emu/kernel/time.h"
 #include "linux/kernel.h"
 #include "linux/sched.h"
 #include "linux/uaccess.h"
@@ -109,8 +109,9 @@ bool poll_schedule_timeout(PollWqueues &pwq, const PollTimeout &timeout)
         if (timeout.kind == PollTimeout::none) {
             schedule();
         } else {
-            long left = static_cast<long>(timeout.end - jiffies);
-            woken = left > 0 && schedule_timeout(left) != 0;
+            const std::uint64_t now = ticks_since_boot();
+            woken = timeout.end_tick > now &&
+                    schedule_timeout(static_cast<long>(timeout.end_tick - now)) != 0;
         }
     }
     set_current_state(TASK_RUNNING);
@@ -155,7 +156,9 @@ PollTimeout poll_timeout_from_ms(long timeout_ms)
         timeout.kind = PollTimeout::zero;
     } else if (timeout_ms > 0) {
         timeout.kind = PollTimeout::until;
-        timeout.end = jiffies + msecs_to_jiffies(static_cast<unsigned int>(timeout_ms));
+        const std::uint64_t end_ns =
+            monotonic_ns() + static_cast<std::uint64_t>(timeout_ms) * 1'000'000;
+        timeout.end_tick = (end_ns + nsec_per_tick - 1) / nsec_per_tick;
     }
     return timeout;
 }

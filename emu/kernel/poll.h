@@ -2,7 +2,9 @@
 #define EMU_KERNEL_POLL_H
 
 // poll(2): poll tables that put the caller on the queues a file's poll names, and the wait for a
-// wake-up, the timeout (virtual time, in jiffies) or a signal.
+// wake-up, the timeout (virtual time, in ticks since boot) or a signal.
+
+#include <cstdint>
 
 #include "linux/poll.h"
 
@@ -10,8 +12,10 @@ namespace kernel
 {
 
 struct PollTimeout {
-    enum Kind { none, zero, until } kind = none; // no limit, no wait, or until end (jiffies)
-    unsigned long end = 0;
+    enum Kind { none, zero, until } kind = none; // no limit, no wait, or until the end tick
+    // The first tick at or after the start plus the timeout: the poll never ends before the
+    // timeout has passed, however far into a tick it began.
+    std::uint64_t end_tick = 0;
 };
 
 // The timeout of a poll(2) of timeout_ms milliseconds that starts now: negative waits without

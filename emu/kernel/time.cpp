@@ -91,6 +91,11 @@ std::uint64_t ticks_since_boot()
     return clocks().ticks;
 }
 
+std::uint64_t monotonic_ns()
+{
+    return clocks().now_ns;
+}
+
 void time_reset()
 {
     clocks() = Clocks{};

@@ -12,6 +12,8 @@ namespace kernel
 constexpr std::uint64_t nsec_per_tick = 10'000'000; // HZ 100
 
 std::uint64_t ticks_since_boot();
+// The monotonic clock, in nanoseconds since boot.
+std::uint64_t monotonic_ns();
 void time_reset();
 
 } // namespace kernel

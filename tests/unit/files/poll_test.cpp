@@ -102,7 +102,8 @@ TEST_F(PollTest, EveryPollerOfAQueueIsWoken)
 struct TimeoutCase {
     const char *name;
     long timeout_ms;
-    unsigned long ticks; // the poll ends at this tick, not one before
+    unsigned long ticks;     // the poll ends at this tick, not one before
+    unsigned long ms_before; // into the current tick when the poll starts
 };
 
 class PollTimeoutTest : public PollTest, public ::testing::WithParamInterface<TimeoutCase>
@@ -112,6 +113,7 @@ class PollTimeoutTest : public PollTest, public ::testing::WithParamInterface<Ti
 TEST_P(PollTimeoutTest, EndsWhenTheTimeoutHasPassed)
 {
     const TimeoutCase &c = GetParam();
+    emu::advance_ms(c.ms_before);
     emu::Job job = start_poll(c.timeout_ms);
     emu::advance_ticks(c.ticks - 1);
     EXPECT_FALSE(job.finished());
@@ -122,12 +124,16 @@ TEST_P(PollTimeoutTest, EndsWhenTheTimeoutHasPassed)
     EXPECT_THAT(revents(poller, 1), ElementsAre(0));
 }
 
-// Virtual time moves in ticks of 10 ms; a timeout is rounded up to whole ticks.
+// Virtual time moves in ticks of 10 ms: a poll ends at the first tick at or after its start plus
+// the timeout, never before the timeout has passed.
 const TimeoutCase timeout_cases[] = {
-    {"one_tick", 10, 1},
-    {"part_of_a_tick", 1, 1},
-    {"rounded_up", 15, 2},
-    {"half_a_second", 500, 50},
+    {"one_tick", 10, 1, 0},
+    {"part_of_a_tick", 1, 1, 0},
+    {"rounded_up", 15, 2, 0},
+    {"half_a_second", 500, 50, 0},
+    {"started_late_in_a_tick", 10, 2, 9},
+    {"ends_on_the_next_tick", 1, 1, 5},
+    {"deadline_on_a_tick", 5, 1, 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PollTimeoutTest, ::testing::ValuesIn(timeout_cases),
