@@ -15,11 +15,12 @@ struct ClockTime {
     std::int64_t nsec;
 };
 
-// Time passes tick by tick (10 ms each). Before each tick the board settles (emu::settle()), then
-// the tick runs the timers that came due, in timer context, in expiry order; the tasks they wake
-// run before the next tick.
-void advance_ticks(unsigned long ticks);
-void advance_ms(unsigned long ms);
+// Time passes in ticks (10 ms each), straight from one tick with a timer due to the next: before
+// each such tick the board settles (emu::settle()), then the tick runs the timers that came due,
+// in timer context, in expiry order; the tasks they wake run before the next tick. Ticks with
+// nothing due cost nothing, so a long advance costs the timers it passes.
+void advance_ticks(std::uint64_t ticks);
+void advance_ms(std::uint64_t ms);
 void advance_ns(std::uint64_t ns);
 
 unsigned long jiffies();

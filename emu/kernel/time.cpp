@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "emu/api/clock.h"
@@ -115,14 +116,18 @@ void advance_ns(std::uint64_t ns)
         // Whatever the last tick woke runs to its next sleep before time moves on.
         kernel::settle();
         bool ticked = kernel::in_interrupt([&] {
-            std::uint64_t next_tick = (clocks().ticks + 1) * kernel::nsec_per_tick;
-            if (next_tick > target) {
+            const std::uint64_t last_tick = target / kernel::nsec_per_tick;
+            if (clocks().ticks >= last_tick) {
                 clocks().now_ns = target;
                 return false;
             }
-            clocks().now_ns = next_tick;
-            clocks().ticks++;
-            kernel::jiffies = kernel::jiffies + 1;
+            // Ticks without a timer due change nothing but the clocks: time goes straight to the
+            // next one that has work (or to the last tick of the advance).
+            const std::uint64_t tick = std::min(last_tick, kernel::next_timer_tick());
+            const std::uint64_t passed = tick > clocks().ticks ? tick - clocks().ticks : 1;
+            clocks().ticks += passed;
+            clocks().now_ns = clocks().ticks * kernel::nsec_per_tick;
+            kernel::jiffies = kernel::jiffies + static_cast<unsigned long>(passed);
             kernel::Task *irq = kernel::current_task();
             irq->in_timer = true;
             kernel::run_timers(clocks().ticks);
@@ -135,7 +140,7 @@ void advance_ns(std::uint64_t ns)
     kernel::settle();
 }
 
-void advance_ticks(unsigned long ticks)
+void advance_ticks(std::uint64_t ticks)
 {
     std::uint64_t to_tick = kernel::with_cpu([] {
         return (kernel::clocks().ticks + 1) * kernel::nsec_per_tick - kernel::clocks().now_ns;
@@ -145,7 +150,7 @@ void advance_ticks(unsigned long ticks)
     advance_ns(to_tick + (ticks - 1) * kernel::nsec_per_tick);
 }
 
-void advance_ms(unsigned long ms)
+void advance_ms(std::uint64_t ms)
 {
     advance_ns(static_cast<std::uint64_t>(ms) * 1'000'000);
 }

@@ -97,6 +97,12 @@ void run_timers(std::uint64_t tick)
     }
 }
 
+std::uint64_t next_timer_tick()
+{
+    const TimerQueue &q = queue();
+    return q.due.empty() ? UINT64_MAX : q.due.begin()->first.tick;
+}
+
 void timers_reset()
 {
     queue() = TimerQueue{};

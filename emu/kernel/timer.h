@@ -10,6 +10,8 @@ namespace kernel
 
 // Runs, in timer context, every timer due at or before the tick.
 void run_timers(std::uint64_t tick);
+// The tick the first pending timer is due at, or UINT64_MAX when none is pending.
+std::uint64_t next_timer_tick();
 // Forgets every pending timer (at boot).
 void timers_reset();
 

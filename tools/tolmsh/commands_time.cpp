@@ -1,5 +1,6 @@
 // The board's clocks: sleep and tick move virtual time, date shows and sets the wall clock.
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -18,7 +19,7 @@ namespace
 {
 
 // "2", "0.25", "1.5s", "250ms": milliseconds (whole ones); false for anything else.
-bool parse_duration(std::string text, unsigned long &ms)
+bool parse_duration(std::string text, std::uint64_t &ms)
 {
     bool in_ms = false;
     if (text.size() > 2 && text.compare(text.size() - 2, 2, "ms") == 0) {
@@ -41,7 +42,7 @@ bool parse_duration(std::string text, unsigned long &ms)
     if (frac.size() > 3)
         return false;
     frac.resize(3, '0');
-    ms = std::stoul(whole) * (in_ms ? 1 : 1000) + (in_ms ? 0 : std::stoul(frac));
+    ms = std::stoull(whole) * (in_ms ? 1 : 1000) + (in_ms ? 0 : std::stoull(frac));
     return true;
 }
 
@@ -49,7 +50,7 @@ int sleep_command(Session &, Invocation &call)
 {
     if (call.args.size() != 2)
         usage_error(call);
-    unsigned long ms = 0;
+    std::uint64_t ms = 0;
     if (!parse_duration(call.args[1], ms))
         throw ScriptError("sleep: bad duration '" + call.args[1] + "'");
     emu::advance_ms(ms);
@@ -60,9 +61,9 @@ int tick(Session &, Invocation &call)
 {
     if (call.args.size() > 2)
         usage_error(call);
-    unsigned long n = 1;
+    std::uint64_t n = 1;
     if (call.args.size() == 2)
-        n = static_cast<unsigned long>(number_argument(call, 1, "tick count", 0, 1LL << 32));
+        n = static_cast<std::uint64_t>(number_argument(call, 1, "tick count", 0, 1LL << 32));
     emu::advance_ticks(n);
     return 0;
 }

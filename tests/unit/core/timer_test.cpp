@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,33 @@ TEST_F(Timers, AdvanceByMillisecondsTicksAtTenMillisecondBoundaries)
     EXPECT_EQ(emu::jiffies(), INITIAL_JIFFIES + 3);
     EXPECT_EQ(emu::monotonic().sec, 0);
     EXPECT_EQ(emu::monotonic().nsec, 30'000'000);
+}
+
+// Time goes straight to the next timer that is due: four billion ticks cost the two timers they
+// pass, each run at its own tick, and jiffies end where every tick would have left them.
+TEST_F(Timers, ALongAdvanceRunsTheTimersItPassesAtTheirTicks)
+{
+    emu::Pid p = emu::spawn("p");
+    syscall_in(p, [] {
+        expiries.clear();
+        rearm_left = 1;
+        rearm_step = 1'000'000'000;
+        setup_timer(&timers[0], record, 0);
+        setup_timer(&timers[1], rearm, 1);
+        mod_timer(&timers[0], jiffies + 3);
+        mod_timer(&timers[1], jiffies + 2'000'000'000);
+        return 0L;
+    });
+    const std::uint64_t ticks = std::uint64_t{1} << 32;
+    emu::advance_ticks(ticks);
+    const std::vector<Expiry> expected = {
+        {0, INITIAL_JIFFIES + 3},
+        {1, INITIAL_JIFFIES + 2'000'000'000},
+        {1, INITIAL_JIFFIES + 3'000'000'000},
+    };
+    EXPECT_EQ(expiries, expected);
+    EXPECT_EQ(emu::jiffies(), static_cast<unsigned long>(INITIAL_JIFFIES + ticks));
+    EXPECT_EQ(emu::monotonic().sec, static_cast<std::int64_t>(ticks / 100));
 }
 
 using Clocks = KernelTest;
