@@ -26,8 +26,10 @@ void advance_ns(std::uint64_t ns);
 unsigned long jiffies();
 ClockTime monotonic();
 ClockTime wall_clock();
-// Sets the wall clock (do_gettimeofday); the monotonic clock and jiffies are not affected.
-void set_wall_clock(std::int64_t sec, std::int64_t usec);
+// Sets the wall clock (do_gettimeofday) as settimeofday does: 0, or -EINVAL for a time before the
+// epoch, beyond the board's 32-bit time_t, or usec outside [0, 1000000). The monotonic clock and
+// jiffies are not affected.
+int set_wall_clock(std::int64_t sec, std::int64_t usec);
 
 } // namespace emu
 

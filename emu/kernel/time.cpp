@@ -7,6 +7,7 @@
 #include "emu/kernel/sched.h"
 #include "emu/kernel/time.h"
 #include "emu/kernel/timer.h"
+#include "linux/errno.h"
 #include "linux/jiffies.h"
 #include "linux/time.h"
 
@@ -42,9 +43,11 @@ emu::ClockTime split(std::int64_t ns)
     return emu::ClockTime{sec, rest};
 }
 
+// Wraps rather than overflows after centuries of virtual sleep.
 std::int64_t wall_ns()
 {
-    return clocks().wall_at_boot_ns + static_cast<std::int64_t>(clocks().now_ns);
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(clocks().wall_at_boot_ns) +
+                                     clocks().now_ns);
 }
 
 } // namespace
@@ -171,12 +174,19 @@ ClockTime wall_clock()
     return kernel::with_cpu([] { return kernel::split(kernel::wall_ns()); });
 }
 
-void set_wall_clock(std::int64_t sec, std::int64_t usec)
+int set_wall_clock(std::int64_t sec, std::int64_t usec)
 {
+    // Dates before 1970 are refused, as the kernel's timespec_valid does, and so is what the
+    // board's 32-bit time_t cannot hold.
+    if (sec < 0 || sec > INT32_MAX || usec < 0 || usec >= 1'000'000)
+        return -EINVAL;
     kernel::with_cpu([&] {
-        kernel::clocks().wall_at_boot_ns = sec * kernel::nsec_per_sec + usec * 1000 -
-                                           static_cast<std::int64_t>(kernel::clocks().now_ns);
+        const std::uint64_t wall =
+            static_cast<std::uint64_t>(sec * kernel::nsec_per_sec + usec * 1000);
+        kernel::clocks().wall_at_boot_ns =
+            static_cast<std::int64_t>(wall - kernel::clocks().now_ns);
     });
+    return 0;
 }
 
 } // namespace emu

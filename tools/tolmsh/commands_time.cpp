@@ -6,6 +6,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "errnos.h"
 #include "errors.h"
 #include "numbers.h"
 #include "session.h"
@@ -78,7 +79,8 @@ std::string date_text(int64_t sec)
     return buf;
 }
 
-// "YYYY-MM-DD hh:mm[:ss]" or "@SECONDS[.FRACTION]"; false for anything else.
+// "YYYY-MM-DD hh:mm[:ss]" or "@SECONDS[.FRACTION]" that the board's 32-bit time_t holds; false
+// for anything else.
 bool parse_date(const std::string &text, int64_t &sec, int64_t &usec)
 {
     usec = 0;
@@ -86,7 +88,7 @@ bool parse_date(const std::string &text, int64_t &sec, int64_t &usec)
         size_t dot = text.find('.');
         long long whole = 0;
         if (!parse_integer(text.substr(1, dot == std::string::npos ? std::string::npos : dot - 1),
-                           whole, 0, INT64_MAX / 2))
+                           whole, 0, INT32_MAX))
             return false;
         sec = whole;
         if (dot != std::string::npos) {
@@ -115,7 +117,7 @@ bool parse_date(const std::string &text, int64_t &sec, int64_t &usec)
     parts.tm_min = minute;
     parts.tm_sec = second;
     sec = static_cast<int64_t>(timegm(&parts));
-    return true;
+    return sec >= INT32_MIN && sec <= INT32_MAX;
 }
 
 int date(Session &s, Invocation &call)
@@ -124,7 +126,10 @@ int date(Session &s, Invocation &call)
         int64_t sec, usec;
         if (!parse_date(call.args[2], sec, usec))
             throw ScriptError("date: invalid date '" + call.args[2] + "'");
-        emu::set_wall_clock(sec, usec);
+        if (long err = emu::set_wall_clock(sec, usec); err < 0) {
+            s.out.err("date: can't set date: " + error_text(err) + "\n");
+            return 1;
+        }
     } else if (call.args.size() != 1) {
         usage_error(call);
     }

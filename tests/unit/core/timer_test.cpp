@@ -6,6 +6,7 @@
 
 #include "emu/api/clock.h"
 #include "kernel_test.h"
+#include "linux/errno.h"
 #include "linux/jiffies.h"
 #include "linux/time.h"
 #include "linux/timer.h"
@@ -297,9 +298,13 @@ TEST_F(Clocks, WallClockSetBackwardsLeavesMonotonicTimeAlone)
     EXPECT_EQ(back.mono_nsec, 500'000'000);
     EXPECT_EQ(emu::jiffies(), INITIAL_JIFFIES + 150);
 
-    emu::set_wall_clock(-2, 500'000); // before the epoch
-    EXPECT_EQ(emu::wall_clock().sec, -2);
-    EXPECT_EQ(emu::wall_clock().nsec, 500'000'000);
+    // As settimeofday: nothing before the epoch, nothing a 32-bit time_t cannot hold.
+    EXPECT_EQ(emu::set_wall_clock(-2, 500'000), -EINVAL);
+    EXPECT_EQ(emu::set_wall_clock(std::int64_t{INT32_MAX} + 1, 0), -EINVAL);
+    EXPECT_EQ(emu::set_wall_clock(7, 1'000'000), -EINVAL);
+    EXPECT_EQ(emu::wall_clock().sec, 500);
+    EXPECT_EQ(emu::set_wall_clock(INT32_MAX, 999'999), 0);
+    EXPECT_EQ(emu::wall_clock().sec, INT32_MAX);
 }
 
 } // namespace

@@ -75,6 +75,11 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
         {"sleep 1.5ms", "sleep: bad duration '1.5ms'"},
         {"date -s yesterday", "date: invalid date 'yesterday'"},
         {"date -s '2026-13-01 00:00'", "date: invalid date '2026-13-01 00:00'"},
+        // Beyond what the board's 32-bit time_t holds.
+        {"date -s '9999-12-31 23:59'", "date: invalid date '9999-12-31 23:59'"},
+        {"date -s '2038-01-19 03:14:08'", "date: invalid date '2038-01-19 03:14:08'"},
+        {"date -s @9223372037", "date: invalid date '@9223372037'"},
+        {"date -s @2147483648", "date: invalid date '@2147483648'"},
         {"set log maybe", "usage: set [log|dump|echo on|off] [strsize N] [clock real|virtual]"},
         {"set colour on", "set: unknown option 'colour'"},
         {"fail kmalloc 0", "fail: bad count '0'"},
