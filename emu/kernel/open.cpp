@@ -28,7 +28,7 @@ int may_open(Node &node, int flags)
         return -EISDIR;
     if ((flags & O_TRUNC) && S_ISREG(node.inode.i_mode)) {
         if (auto *regular = dynamic_cast<RegularNode *>(&node))
-            regular->data.clear();
+            regular->truncate();
     }
     return 0;
 }

@@ -16,6 +16,9 @@ namespace
 
 // Large counts are copied a page at a time, so a huge write into unmapped memory allocates nothing.
 constexpr size_t chunk = 4096;
+constexpr loff_t page_bytes = 4096;
+// Where a write of a file opened without O_LARGEFILE stops (MAX_NON_LFS).
+constexpr loff_t max_non_lfs = (loff_t{1} << 31) - 1;
 
 RegularNode *regular_of(struct file *filp)
 {
@@ -24,7 +27,7 @@ RegularNode *regular_of(struct file *filp)
 
 ssize_t ramfs_read(struct file *filp, char __user *buf, size_t count, loff_t *ppos)
 {
-    const std::string &data = regular_of(filp)->data;
+    const RegularNode &node = *regular_of(filp);
     size_t done = 0;
     bool faulted = false;
     char block[chunk];
@@ -32,10 +35,11 @@ ssize_t ramfs_read(struct file *filp, char __user *buf, size_t count, loff_t *pp
     // bytes: each piece is taken from the file as it is then, into a block of its own.
     while (done < count) {
         loff_t pos = *ppos + static_cast<loff_t>(done);
-        if (pos < 0 || pos >= static_cast<loff_t>(data.size()))
+        if (pos < 0 || pos >= node.size())
             break;
-        size_t n = std::min({chunk, count - done, data.size() - static_cast<size_t>(pos)});
-        std::copy_n(data.data() + pos, n, block);
+        size_t n = static_cast<size_t>(std::min<loff_t>(
+            static_cast<loff_t>(std::min(chunk, count - done)), node.size() - pos));
+        node.read_at(pos, block, n);
         size_t left = copy_to_user(buf + done, block, n);
         done += n - left;
         if (left) {
@@ -49,12 +53,34 @@ ssize_t ramfs_read(struct file *filp, char __user *buf, size_t count, loff_t *pp
     return static_cast<ssize_t>(done);
 }
 
+// The kernel's generic_write_checks: without O_LARGEFILE a write stops at 2^31 - 1 bytes, and no
+// file grows past the largest the board has. The count that may be written, or -EFBIG.
+ssize_t write_limit(const struct file *filp, loff_t pos, size_t count)
+{
+    if (!(filp->f_flags & O_LARGEFILE) && pos + static_cast<loff_t>(count) > max_non_lfs) {
+        if (pos >= max_non_lfs)
+            return -EFBIG;
+        count = static_cast<size_t>(max_non_lfs - pos);
+    }
+    if (pos >= ramfs_max_bytes) {
+        if (count || pos > ramfs_max_bytes)
+            return -EFBIG;
+    }
+    if (pos + static_cast<loff_t>(count) > ramfs_max_bytes)
+        count = static_cast<size_t>(ramfs_max_bytes - pos);
+    return static_cast<ssize_t>(count);
+}
+
 ssize_t ramfs_write(struct file *filp, const char __user *buf, size_t count, loff_t *ppos)
 {
-    std::string &data = regular_of(filp)->data;
+    RegularNode &node = *regular_of(filp);
     if (filp->f_flags & O_APPEND)
-        *ppos = static_cast<loff_t>(data.size());
-    size_t pos = static_cast<size_t>(*ppos);
+        *ppos = node.size();
+    const loff_t pos = *ppos;
+    const ssize_t allowed = write_limit(filp, pos, count);
+    if (allowed < 0)
+        return allowed;
+    count = static_cast<size_t>(allowed);
     size_t done = 0;
     char block[chunk];
     while (done < count) {
@@ -62,9 +88,7 @@ ssize_t ramfs_write(struct file *filp, const char __user *buf, size_t count, lof
         size_t got = n - copy_from_user(block, buf + done, n);
         if (got == 0)
             break;
-        if (data.size() < pos + done + got)
-            data.resize(pos + done + got);
-        std::copy(block, block + got, data.begin() + static_cast<long>(pos + done));
+        node.write_at(pos + static_cast<loff_t>(done), block, got);
         done += got;
         if (got < n)
             break;
@@ -91,6 +115,44 @@ RegularNode::RegularNode(std::string node_name, umode_t mode)
 const struct file_operations *RegularNode::default_fops() const
 {
     return &ramfs_file_fops;
+}
+
+void RegularNode::read_at(loff_t pos, char *out, std::size_t n) const
+{
+    while (n > 0) {
+        const loff_t offset = pos % page_bytes;
+        const std::size_t piece = std::min(n, static_cast<std::size_t>(page_bytes - offset));
+        auto it = pages_.find(pos / page_bytes);
+        if (it == pages_.end())
+            std::fill_n(out, piece, '\0');
+        else
+            std::copy_n(it->second.get() + offset, piece, out);
+        pos += static_cast<loff_t>(piece);
+        out += piece;
+        n -= piece;
+    }
+}
+
+void RegularNode::write_at(loff_t pos, const char *in, std::size_t n)
+{
+    size_ = std::max(size_, pos + static_cast<loff_t>(n));
+    while (n > 0) {
+        const loff_t offset = pos % page_bytes;
+        const std::size_t piece = std::min(n, static_cast<std::size_t>(page_bytes - offset));
+        std::unique_ptr<char[]> &page = pages_[pos / page_bytes];
+        if (!page)
+            page = std::make_unique<char[]>(page_bytes); // zeroed
+        std::copy_n(in, piece, page.get() + offset);
+        pos += static_cast<loff_t>(piece);
+        in += piece;
+        n -= piece;
+    }
+}
+
+void RegularNode::truncate()
+{
+    pages_.clear();
+    size_ = 0;
 }
 
 } // namespace kernel

@@ -24,8 +24,9 @@ const Flag access_modes[] = {
     {O_RDONLY, "O_RDONLY"}, {O_WRONLY, "O_WRONLY"}, {O_RDWR, "O_RDWR"}, {O_ACCMODE, "O_ACCMODE"}};
 
 const Flag open_flags[] = {
-    {O_APPEND, "O_APPEND"}, {O_SYNC, "O_SYNC"}, {O_NONBLOCK, "O_NONBLOCK"}, {O_CREAT, "O_CREAT"},
-    {O_TRUNC, "O_TRUNC"},   {O_EXCL, "O_EXCL"}, {O_NOCTTY, "O_NOCTTY"},
+    {O_APPEND, "O_APPEND"}, {O_SYNC, "O_SYNC"},           {O_NONBLOCK, "O_NONBLOCK"},
+    {O_CREAT, "O_CREAT"},   {O_TRUNC, "O_TRUNC"},         {O_EXCL, "O_EXCL"},
+    {O_NOCTTY, "O_NOCTTY"}, {O_LARGEFILE, "O_LARGEFILE"},
 };
 
 // POLLWRNORM is POLLOUT on the board; it is shown under the first name.

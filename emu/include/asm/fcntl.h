@@ -28,6 +28,8 @@
 #define O_NOCTTY 0x0800
 #undef FASYNC
 #define FASYNC 0x1000
+#undef O_LARGEFILE
+#define O_LARGEFILE 0x2000
 #undef O_DIRECTORY
 #define O_DIRECTORY 0x10000
 #undef O_CLOEXEC
