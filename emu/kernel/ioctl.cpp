@@ -45,7 +45,8 @@ long ioctl_fionbio(struct file *filp, int __user *argp)
     return 0;
 }
 
-// FASYNC changes only through the file's fasync operation; without one the change is refused.
+// FASYNC changes only through the file's fasync operation, which sets or clears the flag itself
+// (fasync_helper does); without one the change is refused.
 long ioctl_fioasync(unsigned int fd, struct file *filp, int __user *argp)
 {
     int on;
@@ -57,10 +58,13 @@ long ioctl_fioasync(unsigned int fd, struct file *filp, int __user *argp)
     if (!filp->f_op || !filp->f_op->fasync)
         return -ENOTTY;
     int error = filp->f_op->fasync(static_cast<int>(fd), filp, on);
-    if (error < 0)
-        return error;
-    filp->f_flags = (filp->f_flags & ~static_cast<unsigned int>(FASYNC)) | flag;
-    return 0;
+    return error < 0 ? error : 0;
+}
+
+// The block size of the file system the node is on: proc's 1024, ramfs's page.
+int block_size(const struct file *filp)
+{
+    return node_of(filp)->as_proc() ? 1024 : 4096;
 }
 
 // Regular files answer FIONREAD themselves: the bytes from the file position to the end.
@@ -106,6 +110,20 @@ long do_vfs_ioctl(struct file *filp, unsigned int fd, unsigned int cmd, unsigned
         } else {
             error = -ENOTTY;
         }
+        break;
+    // Neither ramfs nor proc can freeze, and neither is on a block device to thaw; no inode of
+    // theirs maps its extents.
+    case FIFREEZE:
+        error = -EOPNOTSUPP;
+        break;
+    case FITHAW:
+        error = -EINVAL;
+        break;
+    case FS_IOC_FIEMAP:
+        error = -EOPNOTSUPP;
+        break;
+    case FIGETBSZ:
+        error = put_user(block_size(filp), argp);
         break;
     default:
         error = S_ISREG(mode) ? file_ioctl(filp, cmd, arg) : vfs_ioctl(filp, cmd, arg);

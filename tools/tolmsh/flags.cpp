@@ -42,8 +42,11 @@ const Flag open_aliases[] = {{O_NDELAY, "O_NDELAY"}};
 const Flag poll_aliases[] = {{POLLWRNORM, "POLLWRNORM"}};
 
 const Flag ioctl_cmds[] = {
-    {FIONREAD, "FIONREAD"}, {FIONBIO, "FIONBIO"},   {FIOASYNC, "FIOASYNC"},
-    {FIOCLEX, "FIOCLEX"},   {FIONCLEX, "FIONCLEX"}, {FIOQSIZE, "FIOQSIZE"},
+    {FIONREAD, "FIONREAD"}, {FIONBIO, "FIONBIO"},
+    {FIOASYNC, "FIOASYNC"}, {FIOCLEX, "FIOCLEX"},
+    {FIONCLEX, "FIONCLEX"}, {FIOQSIZE, "FIOQSIZE"},
+    {FIGETBSZ, "FIGETBSZ"}, {FIFREEZE, "FIFREEZE"},
+    {FITHAW, "FITHAW"},     {FS_IOC_FIEMAP, "FS_IOC_FIEMAP"},
 };
 
 template <size_t N>

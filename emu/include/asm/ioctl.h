@@ -62,5 +62,14 @@
 #define FIONCLEX 0x6602
 #undef FIOQSIZE
 #define FIOQSIZE 0x667f
+#undef FIGETBSZ
+#define FIGETBSZ _IO(0x00, 2)
+#undef FIFREEZE
+#define FIFREEZE _IOWR('X', 119, int)
+#undef FITHAW
+#define FITHAW _IOWR('X', 120, int)
+/* Its argument is a struct fiemap of 32 bytes. */
+#undef FS_IOC_FIEMAP
+#define FS_IOC_FIEMAP _IOC(_IOC_READ | _IOC_WRITE, 'f', 11, 32)
 
 #endif

@@ -51,6 +51,11 @@ const DispatchCase dispatch_cases[] = {
     {"driver_refuses_a_command", 1, _IO('q', 9), -ENOTTY},
     {"no_ioctl_operation", 0, probe_locked, -ENOTTY},
     {"fioqsize_on_a_device", 1, FIOQSIZE, -ENOTTY},
+    // The file system's own commands, before the driver: the tree can neither freeze nor map
+    // extents, and has no block device to thaw.
+    {"fifreeze_is_not_supported", 1, FIFREEZE, -EOPNOTSUPP},
+    {"fithaw_without_a_block_device", 1, FITHAW, -EINVAL},
+    {"fiemap_is_not_supported", 0, FS_IOC_FIEMAP, -EOPNOTSUPP},
     // Not a VFS command on a device: the driver sees it.
     {"fionread_goes_to_the_driver", 1, FIONREAD, -ENOTTY},
 };
@@ -122,6 +127,24 @@ TEST_F(IoctlTest, FionreadOnARegularFileCountsWhatIsLeft)
     int left = 0;
     ASSERT_EQ(emu::peek(sh, buffer(sh), &left, sizeof(left)), 4);
     EXPECT_EQ(left, 6);
+}
+
+TEST_F(IoctlTest, FigetbszGivesTheBlockSizeOfTheFileSystem)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"/dev/null", 4096}, {"/proc/devices", 1024}, {"/proc", 1024}};
+    for (const auto &[path, size] : cases) {
+        long fd = open(path, O_RDONLY);
+        ASSERT_GE(fd, 0) << path;
+        EXPECT_EQ(ioctl(fd, FIGETBSZ, int_arg(-1)), 0) << path;
+        int got = 0;
+        ASSERT_EQ(emu::peek(sh, buffer(sh), &got, sizeof(got)), 4);
+        EXPECT_EQ(got, size) << path;
+        EXPECT_EQ(ioctl(fd, FIGETBSZ, 0x80000000u), -EFAULT) << path;
+        EXPECT_EQ(close(fd), 0);
+    }
+    long fd = open(paths[1], O_RDONLY);
+    EXPECT_EQ(ioctl(fd, FIGETBSZ, int_arg(-1)), 0) << "the driver never sees it";
 }
 
 TEST_F(IoctlTest, BadDescriptor)
