@@ -1,12 +1,66 @@
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "emu/kernel/file.h"
 #include "linux/kernel.h"
+#include "linux/poll.h"
 
 namespace kernel
 {
+
+namespace
+{
+
+// Every open file, guarded by the CPU.
+std::list<OpenFile *> &open_list()
+{
+    static std::list<OpenFile *> files;
+    return files;
+}
+
+ssize_t gone_read(struct file *, char __user *, size_t, loff_t *)
+{
+    return -EIO;
+}
+
+ssize_t gone_write(struct file *, const char __user *, size_t, loff_t *)
+{
+    return -EIO;
+}
+
+loff_t gone_llseek(struct file *, loff_t, int)
+{
+    return -EIO;
+}
+
+unsigned int gone_poll(struct file *, poll_table *)
+{
+    return POLLIN | POLLOUT | POLLERR | POLLRDNORM | POLLWRNORM;
+}
+
+long gone_ioctl(struct file *, unsigned int, unsigned long)
+{
+    return -EIO;
+}
+
+int gone_fasync(int, struct file *, int)
+{
+    return -EIO;
+}
+
+// What a file whose table went with its module is left with.
+const struct file_operations gone_fops = {
+    .llseek = gone_llseek,
+    .read = gone_read,
+    .write = gone_write,
+    .poll = gone_poll,
+    .unlocked_ioctl = gone_ioctl,
+    .fasync = gone_fasync,
+};
+
+} // namespace
 
 fmode_t open_fmode(int flags)
 {
@@ -38,6 +92,7 @@ int dentry_open(std::shared_ptr<Node> node, int flags, struct file **result)
         return error;
     }
     filp->f_flags &= ~static_cast<unsigned int>(O_CREAT | O_EXCL | O_NOCTTY | O_TRUNC);
+    open_list().push_back(record);
     *result = filp;
     return 0;
 }
@@ -58,6 +113,7 @@ void fput(struct file *filp)
         filp->f_op->release(filp->f_inode, filp);
     module_put(record->device_owner);
     fops_put(filp->f_op);
+    open_list().remove(record);
     delete record;
 }
 
@@ -77,6 +133,22 @@ int filp_close(struct file *filp, fl_owner_t id)
 void file_hold_device(struct file *filp, struct module *owner)
 {
     open_file_of(filp)->device_owner = owner;
+}
+
+std::vector<struct file *> all_open_files()
+{
+    std::vector<struct file *> all;
+    for (OpenFile *record : open_list())
+        all.push_back(&record->f);
+    return all;
+}
+
+void file_lose_operations(struct file *filp)
+{
+    // The old table had no owner (one with an owner keeps its module), so there is no reference
+    // to give back.
+    filp->f_op = &gone_fops;
+    filp->f_flags &= ~static_cast<unsigned int>(FASYNC);
 }
 
 } // namespace kernel

@@ -4,6 +4,7 @@
 // Open files: struct file and the kernel's record around it, from open to the last reference.
 
 #include <memory>
+#include <vector>
 
 #include "emu/kernel/fs_node.h"
 #include "linux/fs.h"
@@ -48,6 +49,12 @@ int filp_close(struct file *filp, fl_owner_t id);
 
 // Marks the module reference a device open took, so the last fput gives it back.
 void file_hold_device(struct file *filp, struct module *owner);
+
+// Every open file, in the order they were opened.
+std::vector<struct file *> all_open_files();
+// The file's table is about to be unmapped with its module: from now on its calls fail with
+// -EIO (poll reports POLLERR), as a bad inode's do, and its close runs no code of the module.
+void file_lose_operations(struct file *filp);
 
 } // namespace kernel
 

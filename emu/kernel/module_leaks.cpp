@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -5,19 +7,63 @@
 
 #include "emu/kernel/chrdev.h"
 #include "emu/kernel/debug.h"
+#include "emu/kernel/file.h"
 #include "emu/kernel/module_list.h"
 #include "emu/kernel/proc.h"
 #include "emu/kernel/slab.h"
+#include "emu/kernel/timer.h"
 #include "linux/kernel.h"
+#include "linux/timer.h"
 
 namespace kernel
 {
+
+namespace
+{
+
+// The module's mapped image, or one of the kmalloc blocks it still holds.
+bool in_module_memory(const Module &m, const std::vector<SlabBlock> &blocks, const void *p)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const auto base = reinterpret_cast<std::uintptr_t>(m.base);
+    if (at >= base && at - base < m.size)
+        return true;
+    return std::any_of(blocks.begin(), blocks.end(), [at](const SlabBlock &b) {
+        const auto start = reinterpret_cast<std::uintptr_t>(b.block);
+        return at >= start && at - start < b.size;
+    });
+}
+
+// Timers and open files that would run the module's code, or read its memory, once it is gone.
+void report_module_users(const Module &m, const std::vector<SlabBlock> &blocks)
+{
+    const char *name = m.name.c_str();
+    for (struct timer_list *t : pending_timers()) {
+        const void *fn = reinterpret_cast<const void *>(t->function);
+        if (!in_module_memory(m, blocks, t) && !in_module_memory(m, blocks, fn))
+            continue;
+        report_bug("BUG: %s: timer still pending at unload (function %s)", name,
+                   code_location(fn).c_str());
+        del_timer(t);
+    }
+    for (struct file *filp : all_open_files()) {
+        if (!in_module_memory(m, blocks, filp->f_op))
+            continue;
+        const Node &node = *node_of(filp);
+        report_bug("BUG: %s: open file %s still uses its operations at unload", name,
+                   node.parent ? path_of(node).c_str() : "(deleted)");
+        file_lose_operations(filp);
+    }
+}
+
+} // namespace
 
 // What the module left is dropped after the report: its callbacks and tables were in its code,
 // which is about to be unmapped, and a later load of the module must not be charged with it.
 void report_module_leaks(const Module &m)
 {
     const char *name = m.name.c_str();
+    report_module_users(m, slab_blocks(m.mod));
     if (const std::vector<SlabBlock> blocks = slab_blocks(m.mod); !blocks.empty()) {
         report_bug("BUG: %s: %zu kmalloc block%s not freed at unload", name, blocks.size(),
                    blocks.size() == 1 ? "" : "s");

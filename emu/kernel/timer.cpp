@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "emu/kernel/debug.h"
 #include "emu/kernel/ksyms.h"
@@ -101,6 +102,14 @@ std::uint64_t next_timer_tick()
 {
     const TimerQueue &q = queue();
     return q.due.empty() ? UINT64_MAX : q.due.begin()->first.tick;
+}
+
+std::vector<struct timer_list *> pending_timers()
+{
+    std::vector<struct timer_list *> all;
+    for (const auto &[slot, timer] : queue().due)
+        all.push_back(timer);
+    return all;
 }
 
 void timers_reset()

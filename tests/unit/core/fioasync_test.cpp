@@ -48,7 +48,8 @@ class Fioasync : public KernelTest
                          return static_cast<long>(register_chrdev(0, "fasync", &fasync_fops));
                      }).value;
         ASSERT_GT(major, 0);
-        arg = static_cast<emu::UserAddr>(emu::map(sh, 0, emu::page_size, emu::prot_read | emu::prot_write));
+        arg = static_cast<emu::UserAddr>(
+            emu::map(sh, 0, emu::page_size, emu::prot_read | emu::prot_write));
         fd = emu::run(sh, [major] {
                  long err = emu::sys_mknod("/dev/fasync", S_IFCHR | 0600,
                                            emu::make_dev(static_cast<unsigned>(major), 0));
