@@ -130,6 +130,11 @@ std::uint8_t *page_data(UserPage &p)
     return p.data.get();
 }
 
+bool all_zero(const std::uint8_t *bytes, std::size_t n)
+{
+    return std::all_of(bytes, bytes + n, [](std::uint8_t b) { return b == 0; });
+}
+
 // Copies between user memory and a kernel buffer; kbuf null with write means zeroing.
 std::size_t copy_pages(Task *t, std::uint32_t uaddr, std::uint8_t *kbuf, std::size_t n,
                        UserAccess access)
@@ -150,13 +155,19 @@ std::size_t copy_pages(Task *t, std::uint32_t uaddr, std::uint8_t *kbuf, std::si
         }
         std::size_t offset = a % user_page_size;
         std::size_t chunk = std::min(n - done, std::size_t(user_page_size) - offset);
-        std::uint8_t *page = page_data(it->second) + offset;
-        if (access == UserAccess::read)
-            std::memcpy(kbuf + done, page, chunk);
-        else if (kbuf)
-            std::memcpy(page, kbuf + done, chunk);
-        else
-            std::memset(page, 0, chunk);
+        // A page never written holds zeros without host memory: reading it or writing zeros to
+        // it leaves it so, and a huge buffer costs only the pages that hold data.
+        UserPage &p = it->second;
+        if (access == UserAccess::read) {
+            if (p.data)
+                std::memcpy(kbuf + done, p.data.get() + offset, chunk);
+            else
+                std::memset(kbuf + done, 0, chunk);
+        } else if (kbuf && (p.data || !all_zero(kbuf + done, chunk))) {
+            std::memcpy(page_data(p) + offset, kbuf + done, chunk);
+        } else if (!kbuf && p.data) {
+            std::memset(p.data.get() + offset, 0, chunk);
+        }
         done += chunk;
     }
     return n - done;

@@ -139,10 +139,15 @@ void RegularNode::write_at(loff_t pos, const char *in, std::size_t n)
     while (n > 0) {
         const loff_t offset = pos % page_bytes;
         const std::size_t piece = std::min(n, static_cast<std::size_t>(page_bytes - offset));
-        std::unique_ptr<char[]> &page = pages_[pos / page_bytes];
-        if (!page)
-            page = std::make_unique<char[]>(page_bytes); // zeroed
-        std::copy_n(in, piece, page.get() + offset);
+        // Zeros over a hole leave the hole: it reads as zeros already.
+        auto it = pages_.find(pos / page_bytes);
+        if (it != pages_.end()) {
+            std::copy_n(in, piece, it->second.get() + offset);
+        } else if (std::any_of(in, in + piece, [](char c) { return c != 0; })) {
+            auto page = std::make_unique<char[]>(page_bytes); // zeroed
+            std::copy_n(in, piece, page.get() + offset);
+            pages_.emplace(pos / page_bytes, std::move(page));
+        }
         pos += static_cast<loff_t>(piece);
         in += piece;
         n -= piece;

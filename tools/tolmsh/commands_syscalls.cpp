@@ -1,6 +1,7 @@
 // System calls of a process: open, close, read, write, lseek, poll, ioctl, dup. Each is shown as
 // strace shows it; with '&' it goes on in the background.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,13 +32,15 @@ std::string address_text(emu::UserAddr addr)
 }
 
 // How a buffer the process passes is shown: the bytes in it, or its address when the process
-// cannot read them (strace shows the address of memory it cannot read).
+// cannot read them. As strace, only the bytes shown are read: a huge count costs nothing, and
+// what follows them need not be readable.
 std::string shown_bytes(const Session &s, const UserBuffer &b, size_t n)
 {
     std::string bytes;
-    if (!b.read(n, bytes))
+    const size_t shown = std::min(n, s.options.strsize);
+    if (!b.read(shown, bytes))
         return address_text(b.address());
-    return quote_text(bytes, s.options.strsize);
+    return quote_text(bytes, s.options.strsize) + (n > shown ? "..." : "");
 }
 
 std::string dump_of(const Session &s, const UserBuffer &b, long n)
