@@ -32,6 +32,9 @@ struct Command {
     Where where;
     // Returns the command's status: 0 on success. Throws ScriptError on a console error.
     int (*run)(Session &session, Invocation &call);
+    // A command of a process that is made as a system call and may go on in the background
+    // ("PROC: exit &"), as a call does.
+    bool background_in_process = false;
 };
 
 struct CommandGroup {

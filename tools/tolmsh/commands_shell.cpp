@@ -132,7 +132,8 @@ int exit_command(Session &s, Invocation &call)
         sc.text.name = "exit";
         sc.text.in = {std::to_string(code)};
         sc.enter = [code]() -> long { emu::sys_exit(code); };
-        return s.processes().call(*call.process, std::move(sc), false);
+        sc.ends_process = true;
+        return s.processes().call(*call.process, std::move(sc), call.background);
     }
     s.exit_requested = true;
     s.exit_status = code;
@@ -149,7 +150,7 @@ const Command commands[] = {
      help},
     {"exit", "exit [STATUS]",
      "end the session, or with a prefix the process (default status: the last command's)",
-     Command::Process, exit_command},
+     Command::Process, exit_command, true},
 };
 
 } // namespace

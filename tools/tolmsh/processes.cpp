@@ -199,7 +199,9 @@ void ProcessTable::report()
         if (p.job.valid() && p.job.finished()) {
             emu::Outcome o = p.job.wait();
             p.job = {};
-            if (p.call && (o.killed() || o.exited))
+            if (p.call && p.call->ends_process && o.exited)
+                show(p, ended_line(p.call->text));
+            else if (p.call && (o.killed() || o.exited))
                 show(p, interrupted_line(p.call->text));
             else if (p.call)
                 finish(p, o.value, true);

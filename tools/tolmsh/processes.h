@@ -30,6 +30,7 @@ struct SystemCall {
     std::function<void(long result, CallText &text, std::string &after)> leave;
     std::string result_variable;        // set to the result once the call returned
     std::shared_ptr<UserBuffer> buffer; // the call's user memory, kept until it ends
+    bool ends_process = false;          // exit: the process's end is the call's end
 };
 
 struct Process {

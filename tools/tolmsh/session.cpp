@@ -127,7 +127,9 @@ int Session::run_command(CommandLine &line)
         throw ScriptError("no process '" + line.process + "'");
     if (!line.result_variable.empty() && command->where != Command::SystemCall)
         throw ScriptError("'" + line.args[0] + "' has no result to keep in a variable");
-    if (line.background && command->where != Command::SystemCall)
+    const bool may_go_on = command->where == Command::SystemCall ||
+                           (command->background_in_process && !line.process.empty());
+    if (line.background && !may_go_on)
         throw ScriptError("only a system call runs in the background");
     // Before the command maps its buffers in the process.
     if (command->where == Command::SystemCall)

@@ -68,4 +68,9 @@ std::string interrupted_line(const CallText &call)
     return "<... " + call.name + " resumed> <unfinished ...>) = ?";
 }
 
+std::string ended_line(const CallText &call)
+{
+    return "<... " + call.name + " resumed>) = ?";
+}
+
 } // namespace tolmsh

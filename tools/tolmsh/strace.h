@@ -30,6 +30,8 @@ std::string unfinished_line(const CallText &call);
 std::string resumed_line(const CallText &call, long result);
 // The end of a call whose process was killed in it: "<... read resumed> <unfinished ...>) = ?".
 std::string interrupted_line(const CallText &call);
+// The end of a call that ends its process (exit), once it has: "<... exit resumed>) = ?".
+std::string ended_line(const CallText &call);
 
 } // namespace tolmsh
 

@@ -46,6 +46,7 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
         {"reader: read 3 64", "no process 'reader'"},
         {"sh: proc a", "'proc' is a command of the console, not of a process"},
         {"ls &", "only a system call runs in the background"},
+        {"exit 0 &", "only a system call runs in the background"},
         {"x = ls", "'ls' has no result to keep in a variable"},
         {"echo $undefined", "undefined variable 'undefined'"},
         {"read 3", "usage: read FD COUNT [buf=KIND]"},
