@@ -4,6 +4,7 @@
 // The kernel log as dmesg shows it, and the kernel's own reports of bugs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,11 @@ std::uint64_t log_mark();
 std::vector<LogLine> log_since(std::uint64_t mark);
 // The text of a line begun without its newline yet (printk continues it), or "".
 std::string log_open_line();
-// Empties the log; marks stay valid.
+// That line as it is so far, in the log already as on the board: its level, its text, and the seq
+// it will have once complete. Null when no line is open.
+std::optional<LogLine> log_open();
+// Empties the log, the open line's text included (printk goes on with that line where it was);
+// marks stay valid.
 void log_clear();
 
 // Kernel reports of bugs since the program started (a reboot does not forget them): BUG and

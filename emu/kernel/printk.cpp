@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,12 +165,22 @@ std::string log_open_line()
     return l.line_open ? l.open_text : std::string();
 }
 
+std::optional<LogLine> log_open()
+{
+    kernel::Log &l = kernel::klog();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    if (!l.line_open)
+        return std::nullopt;
+    return LogLine{l.next_seq, l.open_level, l.open_text};
+}
+
 void log_clear()
 {
     kernel::Log &l = kernel::klog();
     std::lock_guard<std::mutex> lock(l.mutex);
     l.lines.clear();
     l.bytes = 0;
+    l.open_text.clear();
 }
 
 long log_bug_count()

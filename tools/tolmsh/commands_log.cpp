@@ -22,7 +22,11 @@ int dmesg(Session &s, Invocation &call)
         else
             usage_error(call);
     }
-    for (const emu::LogLine &l : emu::log_since(0))
+    // The line still open is in the log already, as on the board.
+    std::vector<emu::LogLine> lines = emu::log_since(0);
+    if (std::optional<emu::LogLine> open = emu::log_open())
+        lines.push_back(*open);
+    for (const emu::LogLine &l : lines)
         s.out.out((raw ? "<" + std::to_string(l.level) + ">" : "") + l.text + "\n");
     if (clear)
         emu::log_clear();

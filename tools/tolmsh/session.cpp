@@ -167,11 +167,25 @@ void Session::show_kernel_log()
     bool new_bugs = bugs > bug_reports;
     bug_reports = bugs;
     std::vector<emu::LogLine> lines = emu::log_since(log_mark_);
-    log_mark_ = emu::log_mark();
-    if (options.log || new_bugs) {
-        for (const emu::LogLine &l : lines)
-            out.line("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
+    // A line left open is in the log already: it is shown as it is so far, and what is added to
+    // it later shows when it comes.
+    std::optional<emu::LogLine> open = emu::log_open();
+    if (open && !open->text.empty())
+        lines.push_back(*open);
+    std::string shown;
+    for (const emu::LogLine &l : lines) {
+        std::string text = l.text;
+        if (l.seq == log_mark_ && !open_shown_.empty() && text.starts_with(open_shown_)) {
+            text.erase(0, open_shown_.size());
+            if (text.empty())
+                continue;
+        }
+        shown += "kernel: <" + std::to_string(l.level) + ">" + text + "\n";
     }
+    log_mark_ = emu::log_mark();
+    open_shown_ = open ? open->text : "";
+    if ((options.log || new_bugs) && !shown.empty())
+        out.line(shown);
     if (processes_)
         show_console_output(out, *processes_);
 }

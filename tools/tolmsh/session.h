@@ -81,7 +81,8 @@ class Session
     std::unique_ptr<ProcessTable> processes_;
     int depth_ = 0; // nesting of $(command)
     std::uint64_t log_mark_ = 0;
-    long bugs_before_ = 0; // reports of boards before this one (the count outlives a reboot)
+    std::string open_shown_; // the text shown of the log line still open, which has seq log_mark_
+    long bugs_before_ = 0;   // reports of boards before this one (the count outlives a reboot)
     std::chrono::steady_clock::time_point real_time_; // up to which the board's clock followed
     bool clock_started_ = false;
 };
