@@ -1,4 +1,5 @@
 #include "emu/kernel/elf_file.h"
+#include "emu/kernel/elf_reader.h"
 
 #include <dlfcn.h>
 
@@ -21,7 +22,9 @@ constexpr std::uint16_t type_exec = 2;
 constexpr std::uint16_t type_dyn = 3;
 constexpr std::uint32_t sht_dynamic = 6;
 constexpr std::uint32_t sht_nobits = 8;
+constexpr std::uint32_t sht_symtab = 2;
 constexpr std::uint32_t sht_dynsym = 11;
+constexpr std::uint8_t stt_func = 2;
 constexpr std::uint32_t pt_load = 1;
 constexpr std::uint64_t dt_null = 0;
 constexpr std::uint64_t dt_init = 12;
@@ -29,54 +32,6 @@ constexpr std::uint64_t dt_init_arraysz = 27;
 constexpr std::uint64_t dt_preinit_arraysz = 33;
 constexpr std::uint64_t dt_flags_1 = 0x6ffffffb;
 constexpr std::uint16_t shn_undef = 0;
-
-// Reads integers of the file's byte order at file offsets. A read outside the image yields 0 and
-// marks the reader bad, so a parse checks once at the end instead of at every field.
-class Reader
-{
-  public:
-    Reader(std::span<const std::uint8_t> image, bool big) : image_(image), big_(big) {}
-
-    std::uint64_t uint(std::uint64_t offset, unsigned width)
-    {
-        if (!in_range(offset, width)) {
-            bad_ = true;
-            return 0;
-        }
-        std::uint64_t v = 0;
-        for (unsigned i = 0; i < width; ++i) {
-            unsigned shift = big_ ? 8 * (width - 1 - i) : 8 * i;
-            v |= std::uint64_t{image_[offset + i]} << shift;
-        }
-        return v;
-    }
-    std::uint8_t u8(std::uint64_t o) { return static_cast<std::uint8_t>(uint(o, 1)); }
-    std::uint16_t u16(std::uint64_t o) { return static_cast<std::uint16_t>(uint(o, 2)); }
-    std::uint32_t u32(std::uint64_t o) { return static_cast<std::uint32_t>(uint(o, 4)); }
-    std::uint64_t u64(std::uint64_t o) { return uint(o, 8); }
-
-    // A NUL-terminated string that starts inside [table, table + size).
-    std::string string(std::uint64_t table, std::uint64_t size, std::uint64_t index)
-    {
-        if (index >= size || !in_range(table, size)) {
-            bad_ = true;
-            return {};
-        }
-        const char *begin = reinterpret_cast<const char *>(image_.data() + table + index);
-        return std::string(begin, strnlen(begin, size - index));
-    }
-
-    bool in_range(std::uint64_t offset, std::uint64_t count) const
-    {
-        return offset <= image_.size() && count <= image_.size() - offset;
-    }
-    bool bad() const { return bad_; }
-
-  private:
-    std::span<const std::uint8_t> image_;
-    bool big_;
-    bool bad_ = false;
-};
 
 struct HostIdentity {
     std::uint8_t elf_class;
@@ -116,7 +71,7 @@ bool ElfFile::read_all()
         return false;
     is64_ = image_[4] == class_64;
     big_ = image_[5] == data_msb;
-    Reader r(image_, big_);
+    ElfReader r(image_, big_);
     const unsigned word = is64_ ? 8 : 4;
 
     const std::uint16_t type = r.u16(16);
@@ -153,6 +108,7 @@ bool ElfFile::read_all()
         s.offset = r.uint(is64_ ? h + 24 : h + 16, word);
         s.size = r.uint(is64_ ? h + 32 : h + 20, word);
         raw[i].link = r.u32(is64_ ? h + 40 : h + 24);
+        s.link = raw[i].link;
         raw[i].entsize = r.uint(is64_ ? h + 56 : h + 36, word);
         if (s.type != sht_nobits && !r.in_range(s.offset, s.size))
             return false;
@@ -164,6 +120,7 @@ bool ElfFile::read_all()
         sections_[i].name =
             raw[i].name == 0 ? std::string{} : r.string(names.offset, names.size, raw[i].name);
 
+    std::vector<std::uint64_t> symtab_functions;
     for (unsigned i = 0; i < shnum; ++i) {
         const ElfSection &s = sections_[i];
         if (s.type == sht_dynsym) {
@@ -183,8 +140,20 @@ bool ElfFile::read_all()
                 sym.bind = info >> 4;
                 sym.defined = shndx != shn_undef;
                 sym.name = r.string(strings.offset, strings.size, name);
+                if ((info & 0xf) == stt_func && sym.defined)
+                    function_starts_.push_back(sym.value);
                 if (!sym.name.empty())
                     dynsyms_.push_back(std::move(sym));
+            }
+        } else if (s.type == sht_symtab) {
+            // The full symbol table, where there is one: where each function starts.
+            const unsigned entsize = is64_ ? 24 : 16;
+            for (std::uint64_t e = 1; e < s.size / entsize; ++e) {
+                const std::uint64_t at = s.offset + e * entsize;
+                const std::uint8_t info = r.u8(is64_ ? at + 4 : at + 12);
+                const std::uint16_t shndx = r.u16(is64_ ? at + 6 : at + 14);
+                if ((info & 0xf) == stt_func && shndx != shn_undef)
+                    symtab_functions.push_back(r.uint(is64_ ? at + 8 : at + 4, word));
             }
         } else if (s.type == sht_dynamic) {
             const unsigned entsize = 2 * word;
@@ -213,6 +182,10 @@ bool ElfFile::read_all()
         high = std::max(high, vaddr + memsz);
     }
     load_size_ = high > low ? high - low : 0;
+    // The full table, which the dynamic linker never reads, where there is one.
+    if (!symtab_functions.empty())
+        function_starts_ = std::move(symtab_functions);
+    std::sort(function_starts_.begin(), function_starts_.end());
     return !r.bad();
 }
 

@@ -35,6 +35,22 @@ struct ElfSection {
     std::uint64_t addr;
     std::uint64_t offset;
     std::uint64_t size;
+    std::uint32_t link; // the section it refers to (a symbol table's strings)
+};
+
+// A symbol the loader uses once the file is mapped: an object the kernel writes (a module's
+// THIS_MODULE), or a function it calls (init_module).
+struct ElfSymbolUse {
+    std::string_view name;
+    enum { written_object, read_object, called_function } use;
+    std::uint64_t size = 0; // of the object
+};
+
+// Whether the dynamic linker can map the file trusting only what the file holds.
+struct ElfMappingCheck {
+    bool ok = true;
+    bool truncated = false; // something points past the end of the file
+    std::string why;        // what is wrong, when not ok
 };
 
 class ElfFile
@@ -65,6 +81,12 @@ class ElfFile
     // Bytes from the lowest to the highest loadable address: what mapping the file occupies.
     std::uint64_t load_size() const { return load_size_; }
 
+    // What the dynamic linker trusts when it maps the file, checked against the file (for a file
+    // that matches the host): the program headers, the dynamic section, the hash and symbol
+    // tables (which must be those of .dynsym), the relocations, the code it runs at load and at
+    // unload, and the symbols the loader uses. elf_check.cpp.
+    ElfMappingCheck check_mapping(std::span<const ElfSymbolUse> uses) const;
+
   private:
     ElfFile() = default;
     bool read_all();
@@ -78,6 +100,8 @@ class ElfFile
     std::uint64_t flags_1_ = 0;
     bool runs_init_ = false;
     std::uint64_t load_size_ = 0;
+    // Where functions start, by the full symbol table or else the dynamic one; sorted.
+    std::vector<std::uint64_t> function_starts_;
 };
 
 } // namespace kernel

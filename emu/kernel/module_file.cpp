@@ -1,6 +1,10 @@
 #include "emu/kernel/module_file.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +22,9 @@ constexpr int host_enoent = ENOENT;
 constexpr int host_eacces = EACCES;
 constexpr int host_enotdir = ENOTDIR;
 constexpr int host_eisdir = EISDIR;
+constexpr int host_eintr = EINTR;
+// The host's open flags: the board's O_NONBLOCK is another bit.
+constexpr int host_open_flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
 } // namespace
 
@@ -26,6 +33,7 @@ constexpr int host_eisdir = EISDIR;
 #include "linux/compiler.h"
 #include "linux/errno.h"
 #include "linux/module.h"
+#include "linux/moduleparam.h"
 
 namespace kernel
 {
@@ -52,20 +60,39 @@ long board_errno_of(int host_errno)
     return -EIO;
 }
 
+// Only a regular file of at most the kernel's limit is read: a device could give bytes for ever
+// or never (/dev/zero, /dev/console), and opening one must not wait.
 long read_image(const char *path, std::vector<std::uint8_t> &image)
 {
     errno = 0;
-    std::FILE *f = std::fopen(path, "rb");
-    if (!f)
+    const int fd = ::open(path, host_open_flags);
+    if (fd < 0)
         return board_errno_of(errno);
+    struct stat st {
+    };
+    long err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = board_errno_of(errno);
+    else if (!S_ISREG(st.st_mode))
+        err = -EINVAL;
+    else if (static_cast<std::uint64_t>(st.st_size) > max_module_image)
+        err = -ENOMEM;
     std::uint8_t chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        image.insert(image.end(), chunk, chunk + n);
-    const bool failed = std::ferror(f);
-    const int error = errno;
-    std::fclose(f);
-    return failed ? board_errno_of(error) : 0;
+    while (!err) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == host_eintr)
+            continue;
+        if (n < 0)
+            err = board_errno_of(errno);
+        else if (n == 0)
+            break;
+        else if (image.size() + static_cast<std::size_t>(n) > max_module_image)
+            err = -ENOMEM; // it grew while it was read
+        else
+            image.insert(image.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return err;
 }
 
 // A NUL-terminated string of at most limit bytes at a virtual address of the image.
@@ -137,6 +164,28 @@ void read_symbols(const ElfFile &elf, ModuleFile &out)
     out.constructors = elf.runs_code_at_load() && !sanitized;
 }
 
+// What the dynamic linker will trust, and the symbols the loader will use once mapped: THIS_MODULE
+// (written), the parameter records (read), init_module and cleanup_module (called).
+void check_mapping(const ElfFile &elf, ModuleFile &out)
+{
+    std::vector<ElfSymbolUse> uses = {
+        {"__this_module", ElfSymbolUse::written_object, sizeof(struct module)},
+        {"init_module", ElfSymbolUse::called_function},
+        {"cleanup_module", ElfSymbolUse::called_function},
+    };
+    for (const std::string &record : out.param_records)
+        uses.push_back({record, ElfSymbolUse::read_object, sizeof(struct kernel_param)});
+    const ElfMappingCheck check = elf.check_mapping(uses);
+    if (!check.ok) {
+        out.unmappable = check.why;
+        out.truncated = check.truncated;
+        return;
+    }
+    for (const ElfSymbolUse &use : uses)
+        if (const ElfSymbol *sym = elf.dynamic_symbol(use.name))
+            out.symbol_values.emplace_back(std::string(use.name), sym->value);
+}
+
 } // namespace
 
 std::optional<std::string> ModuleFile::info(std::string_view tag) const
@@ -157,6 +206,7 @@ long read_module_file(const char *path, ModuleFile &out, std::string *complaint)
     std::vector<std::uint8_t> image;
     if (long err = read_image(path, image))
         return err;
+    const std::uint64_t file_size = image.size();
     auto elf = ElfFile::parse(std::move(image));
     if (!elf)
         return refuse("");
@@ -171,8 +221,11 @@ long read_module_file(const char *path, ModuleFile &out, std::string *complaint)
     out.name = std::move(*name);
     out.foreign = !elf->matches_host();
     out.size = elf->load_size();
+    out.file_size = file_size;
     read_modinfo(*elf, out);
     read_symbols(*elf, out);
+    if (!out.foreign)
+        check_mapping(*elf, out);
     return 0;
 }
 

@@ -42,14 +42,25 @@ struct ModuleFile {
     // Code that dlopen would run before init_module (static constructors). Not seen in a module
     // built with the address sanitizer, whose own constructors cannot be told from them.
     bool constructors = false;
+    // Why the dynamic linker could not map the file safely, or "" (a foreign file is not checked);
+    // truncated when what is wrong is something past the end of the file.
+    std::string unmappable;
+    bool truncated = false;
+    std::uint64_t file_size = 0;
+    // Where the symbols the loader uses are in the image, to check against what dlsym finds.
+    std::vector<std::pair<std::string, std::uint64_t>> symbol_values;
 
     // The first value of a .modinfo tag.
     std::optional<std::string> info(std::string_view tag) const;
 };
 
+// The largest module image the kernel takes (2.6.32's limit).
+inline constexpr std::uint64_t max_module_image = 64 << 20;
+
 // 0 and the file's description, or a negative errno: the open's error when the file cannot be
-// read, -ENOEXEC when it is not a module. *complaint gets the kernel's report
-// of a refused file when it has one ("No module found in object").
+// read, -EINVAL when it is not a regular file, -ENOMEM when it is over max_module_image, -ENOEXEC
+// when it is not a module. *complaint gets the kernel's report of a refused file when it has one
+// ("No module found in object").
 long read_module_file(const char *path, ModuleFile &out, std::string *complaint = nullptr);
 
 } // namespace kernel

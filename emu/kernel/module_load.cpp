@@ -1,6 +1,8 @@
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -125,7 +127,20 @@ long verify_export_symbols(const Module *m)
     return 0;
 }
 
-long map_module(Module *m)
+// The symbols the loader uses are where the file says: the hash tables that dlsym follows lead to
+// the very entries that were checked.
+bool symbols_found(const Module *m, const ModuleFile &file)
+{
+    struct link_map *map = nullptr;
+    if (dlinfo(m->handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return false;
+    for (const auto &[name, value] : file.symbol_values)
+        if (reinterpret_cast<std::uintptr_t>(dlsym(m->handle, name.c_str())) != map->l_addr + value)
+            return false;
+    return true;
+}
+
+long map_module(Module *m, const ModuleFile &file)
 {
     if (void *stale = dlopen(m->path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
         dlclose(stale);
@@ -135,6 +150,12 @@ long map_module(Module *m)
     m->handle = dlopen(m->path.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!m->handle) {
         printk(KERN_ERR "%s: cannot map: %s\n", m->name.c_str(), dlerror());
+        return -ENOEXEC;
+    }
+    if (!symbols_found(m, file)) {
+        printk(KERN_ERR "%s: its hash tables do not lead to its symbols\n", m->name.c_str());
+        dlclose(m->handle);
+        m->handle = nullptr;
         return -ENOEXEC;
     }
     m->mod = static_cast<struct module *>(dlsym(m->handle, "__this_module"));
@@ -182,6 +203,15 @@ long load_module(const char *path, const char *uargs, Module **loaded)
     }
     if (file.foreign)
         return -ENOEXEC;
+    if (!file.unmappable.empty()) {
+        if (file.truncated)
+            printk(KERN_ERR "Module len %llu truncated\n",
+                   static_cast<unsigned long long>(file.file_size));
+        else
+            printk(KERN_ERR "%s: not a loadable object: %s\n", file.name.c_str(),
+                   file.unmappable.c_str());
+        return -ENOEXEC;
+    }
     if (!file.pinned_by.empty()) {
         printk(KERN_ERR "%s: would stay mapped after unload (%s)\n", file.name.c_str(),
                file.pinned_by.front().c_str());
@@ -215,7 +245,7 @@ long load_module(const char *path, const char *uargs, Module **loaded)
     if (!err)
         err = verify_export_symbols(m.get());
     if (!err)
-        err = map_module(m.get());
+        err = map_module(m.get(), file);
     if (err) {
         module_unuse_all(*m);
         return err;
