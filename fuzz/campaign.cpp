@@ -132,6 +132,15 @@ int run_campaign(const Fuzzer &fuzzer, int argc, char **argv)
         Rng pick(s ^ 0x5eed);
         cases.push_back(Case{s, inputs[pick.below(inputs.size())]});
     }
+    // A listed case may be one of the random ones too: each runs once, in a directory of its own.
+    std::sort(cases.begin(), cases.end(), [](const Case &a, const Case &b) {
+        return a.seed != b.seed ? a.seed < b.seed : a.input < b.input;
+    });
+    cases.erase(std::unique(cases.begin(), cases.end(),
+                            [](const Case &a, const Case &b) {
+                                return a.seed == b.seed && a.input == b.input;
+                            }),
+                cases.end());
 
     fs::create_directories(o.work);
     std::size_t faults_of_modules = 0, findings = 0;

@@ -28,8 +28,8 @@ struct Case {
 
 // What a fuzzer does with one case.
 struct Fuzzer {
-    const char *name;      // "modules"
-    const char *extension; // of its inputs: ".ko"
+    const char *name;              // "modules"
+    const char *extension;         // of its inputs: ".ko"
     const char *sanitizer_options; // added to the address sanitizer's for every run
     // Writes the mutated input into dir and gives the console's command line; what was done to the
     // input is added to notes.

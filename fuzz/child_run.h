@@ -12,7 +12,7 @@ namespace fuzz
 {
 
 struct RunResult {
-    std::string output; // standard output and error together
+    std::string output;   // standard output and error together
     int exit_status = -1; // when it exited
     int signal = 0;       // when a signal ended it
     bool timed_out = false;

@@ -100,8 +100,8 @@ class Layout
             const std::size_t h = static_cast<std::size_t>(phoff_ + i * size);
             const std::string n = "phdr[" + std::to_string(i) + "].";
             if (is64_) {
-                const char *names[] = {"p_offset", "p_vaddr", "p_paddr", "p_filesz", "p_memsz",
-                                       "p_align"};
+                const char *names[] = {"p_offset", "p_vaddr", "p_paddr",
+                                       "p_filesz", "p_memsz", "p_align"};
                 add(h, 4, n + "p_type");
                 add(h + 4, 4, n + "p_flags");
                 for (unsigned f = 0; f < 6; f++)
@@ -294,8 +294,9 @@ std::vector<std::string> corrupt_module(std::vector<std::uint8_t> &image, Rng &r
             if (!where.empty())
                 done.push_back("bytes at " + where);
         } else {
-            const std::size_t size = rng.chance(50) ? rng.below(image.size())
-                                                    : image.size() - rng.below(image.size() / 8 + 1);
+            const std::size_t size = rng.chance(50)
+                                         ? rng.below(image.size())
+                                         : image.size() - rng.below(image.size() / 8 + 1);
             image.resize(size);
             done.push_back("cut to " + std::to_string(size) + " bytes");
         }

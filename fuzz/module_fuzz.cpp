@@ -24,7 +24,8 @@ std::vector<std::string> prepare(const fuzz::Case &c, fuzz::Rng &rng, const std:
     notes = fuzz::corrupt_module(image, rng);
     const std::string file = dir + "/" + c.input.substr(c.input.find_last_of('/') + 1);
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+        .write(reinterpret_cast<const char *>(image.data()),
+               static_cast<std::streamsize>(image.size()));
     return {"-c", "modinfo " + file + "\ninsmod " + file + "\nlsmod\n"};
 }
 

@@ -99,7 +99,7 @@ constexpr std::uint64_t max_align = 1ull << 20;
 // The relocations of the machine that a module may have: what the module build produces. Others
 // (copies, TLS, IFUNC resolvers) would have the dynamic linker copy or run what the file says.
 struct RelocTypes {
-    bool rela;         // the machine's relocations carry their addend
+    bool rela;              // the machine's relocations carry their addend
     std::uint32_t relative; // base + addend, no symbol
     std::vector<std::uint32_t> allowed;
 };
@@ -167,7 +167,8 @@ class Checker
     std::optional<std::uint64_t> file_at(std::uint64_t vaddr, std::uint64_t len) const
     {
         for (const Segment &s : loads_)
-            if (vaddr >= s.vaddr && vaddr - s.vaddr <= s.filesz && len <= s.filesz - (vaddr - s.vaddr))
+            if (vaddr >= s.vaddr && vaddr - s.vaddr <= s.filesz &&
+                len <= s.filesz - (vaddr - s.vaddr))
                 return s.offset + (vaddr - s.vaddr);
         return std::nullopt;
     }
@@ -175,7 +176,8 @@ class Checker
     const Segment *segment_of(std::uint64_t vaddr, std::uint64_t len) const
     {
         for (const Segment &s : loads_)
-            if (vaddr >= s.vaddr && vaddr - s.vaddr <= s.memsz && len <= s.memsz - (vaddr - s.vaddr))
+            if (vaddr >= s.vaddr && vaddr - s.vaddr <= s.memsz &&
+                len <= s.memsz - (vaddr - s.vaddr))
                 return &s;
         return nullptr;
     }
@@ -452,9 +454,18 @@ class Checker
 
     std::uint64_t sym_at(std::uint64_t index) const { return symtab_ + index * symsize(); }
     std::uint32_t sym_name(std::uint64_t i) { return static_cast<std::uint32_t>(u(sym_at(i), 4)); }
-    std::uint8_t sym_info(std::uint64_t i) { return static_cast<std::uint8_t>(u(sym_at(i) + (is64_ ? 4 : 12), 1)); }
-    std::uint8_t sym_other(std::uint64_t i) { return static_cast<std::uint8_t>(u(sym_at(i) + (is64_ ? 5 : 13), 1)); }
-    std::uint16_t sym_shndx(std::uint64_t i) { return static_cast<std::uint16_t>(u(sym_at(i) + (is64_ ? 6 : 14), 2)); }
+    std::uint8_t sym_info(std::uint64_t i)
+    {
+        return static_cast<std::uint8_t>(u(sym_at(i) + (is64_ ? 4 : 12), 1));
+    }
+    std::uint8_t sym_other(std::uint64_t i)
+    {
+        return static_cast<std::uint8_t>(u(sym_at(i) + (is64_ ? 5 : 13), 1));
+    }
+    std::uint16_t sym_shndx(std::uint64_t i)
+    {
+        return static_cast<std::uint16_t>(u(sym_at(i) + (is64_ ? 6 : 14), 2));
+    }
     std::uint64_t sym_value(std::uint64_t i) { return word(sym_at(i) + (is64_ ? 8 : 4)); }
     std::uint64_t sym_size(std::uint64_t i) { return word(sym_at(i) + (is64_ ? 16 : 8)); }
 
@@ -498,8 +509,8 @@ class Checker
         const std::uint64_t count_tag = types->rela ? dt_relacount : dt_relcount;
         if (has(types->rela ? dt_rel : dt_rela))
             return fail("relocations of another machine");
-        if (has(table) &&
-            (!has(table_size) || tag(table_ent) != entsize || !relocs(*types, tag(table), tag(table_size), tag(count_tag))))
+        if (has(table) && (!has(table_size) || tag(table_ent) != entsize ||
+                           !relocs(*types, tag(table), tag(table_size), tag(count_tag))))
             return fault_ ? false : fail("bad relocation table");
         if (has(dt_jmprel)) {
             if (tag(dt_pltrel) != table || !has(dt_pltrelsz))
@@ -668,7 +679,8 @@ class Checker
             if (!has(array) && !has(size))
                 continue;
             // The dynamic linker takes the size of an array it finds without looking for it.
-            if (!has(array) || !has(size) || tag(size) % word_ || !segment_of(tag(array), tag(size)))
+            if (!has(array) || !has(size) || tag(size) % word_ ||
+                !segment_of(tag(array), tag(size)))
                 return fail("a load code array outside the module");
             for (std::uint64_t at = tag(array); at < tag(array) + tag(size); at += word_) {
                 auto it = relative_.find(at);
@@ -684,8 +696,8 @@ class Checker
     {
         for (const ElfSymbolUse &use : uses) {
             for (std::uint64_t i = 1; i < nsyms_; i++) {
-                if (sym_shndx(i) == 0 ||
-                    std::string_view(reinterpret_cast<const char *>(image_.data() + strtab_ + sym_name(i))) != use.name)
+                if (sym_shndx(i) == 0 || std::string_view(reinterpret_cast<const char *>(
+                                             image_.data() + strtab_ + sym_name(i))) != use.name)
                     continue;
                 const std::uint8_t type = sym_info(i) & 0xf;
                 const std::uint64_t value = sym_value(i);
@@ -695,7 +707,8 @@ class Checker
                     return fail(std::string(use.name) + " outside writable memory");
                 if (use.use == ElfSymbolUse::read_object && !segment_of(value, use.size))
                     return fail(std::string(use.name) + " outside the module");
-                if (use.use == ElfSymbolUse::called_function && (type != stt_func || !code_at(value)))
+                if (use.use == ElfSymbolUse::called_function &&
+                    (type != stt_func || !code_at(value)))
                     return fail(std::string(use.name) + " outside executable memory");
             }
         }

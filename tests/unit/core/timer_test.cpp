@@ -195,10 +195,11 @@ TEST_F(Timers, ALongAdvanceRunsTheTimersItPassesAtTheirTicks)
     });
     const std::uint64_t ticks = std::uint64_t{1} << 32;
     emu::advance_ticks(ticks);
+    // As unsigned long: on the 32-bit board jiffies wrap on the way.
     const std::vector<Expiry> expected = {
         {0, INITIAL_JIFFIES + 3},
-        {1, INITIAL_JIFFIES + 2'000'000'000},
-        {1, INITIAL_JIFFIES + 3'000'000'000},
+        {1, INITIAL_JIFFIES + 2'000'000'000ul},
+        {1, INITIAL_JIFFIES + 3'000'000'000ul},
     };
     EXPECT_EQ(expiries, expected);
     EXPECT_EQ(emu::jiffies(), static_cast<unsigned long>(INITIAL_JIFFIES + ticks));

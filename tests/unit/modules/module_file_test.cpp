@@ -1,6 +1,8 @@
 // What a file must be for the loader to take it, and what modinfo reads from it.
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -112,6 +114,160 @@ TEST(ModuleFileTest, ScrambledHeaderFieldsAreRefusedOrRead)
             }
         }
     }
+}
+
+// A module file's own layout, to corrupt one field of it: either class, either byte order.
+class ElfEdit
+{
+  public:
+    explicit ElfEdit(std::vector<char> bytes) : bytes_(std::move(bytes))
+    {
+        is64_ = bytes_[4] == 2;
+        big_ = bytes_[5] == 2;
+    }
+
+    std::uint64_t get(std::size_t at, unsigned width) const
+    {
+        std::uint64_t v = 0;
+        for (unsigned i = 0; i < width; i++)
+            v |= std::uint64_t{static_cast<unsigned char>(bytes_[at + i])}
+                 << (big_ ? 8 * (width - 1 - i) : 8 * i);
+        return v;
+    }
+    void set(std::size_t at, unsigned width, std::uint64_t v)
+    {
+        for (unsigned i = 0; i < width; i++)
+            bytes_[at + i] = static_cast<char>(v >> (big_ ? 8 * (width - 1 - i) : 8 * i));
+    }
+    unsigned word() const { return is64_ ? 8 : 4; }
+    bool is64() const { return is64_; }
+
+    // Program header i: where its type, offset and file size are.
+    std::size_t phdr(unsigned i) const
+    {
+        return static_cast<std::size_t>(get(is64_ ? 32 : 28, word()) + i * (is64_ ? 56 : 32));
+    }
+    std::size_t p_offset(unsigned i) const { return phdr(i) + (is64_ ? 8 : 4); }
+    std::size_t p_flags(unsigned i) const { return phdr(i) + (is64_ ? 4 : 24); }
+    std::size_t p_filesz(unsigned i) const { return phdr(i) + (is64_ ? 32 : 16); }
+    unsigned phnum() const { return static_cast<unsigned>(get(is64_ ? 56 : 44, 2)); }
+    // The first program header of that type.
+    unsigned find_phdr(std::uint32_t type) const
+    {
+        for (unsigned i = 0; i < phnum(); i++)
+            if (get(phdr(i), 4) == type)
+                return i;
+        return ~0u;
+    }
+    // The file offset of the dynamic entry of that tag (the dynamic section's file offset is the
+    // one its segment maps it from).
+    std::size_t dynamic_entry(std::uint64_t tag) const
+    {
+        const std::size_t at = static_cast<std::size_t>(get(p_offset(find_phdr(2)), word()));
+        for (std::size_t e = at;; e += 2 * word()) {
+            const std::uint64_t t = get(e, word());
+            if (t == tag || t == 0)
+                return e;
+        }
+    }
+
+    const std::vector<char> &bytes() const { return bytes_; }
+
+  private:
+    std::vector<char> bytes_;
+    bool is64_, big_;
+};
+
+struct CorruptCase {
+    const char *what;
+    void (*corrupt)(ElfEdit &e);
+    const char *log; // the kernel's line, a prefix of it
+};
+
+void PrintTo(const CorruptCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class CorruptFileTest : public ModuleTest, public ::testing::WithParamInterface<CorruptCase>
+{
+};
+
+// The dynamic linker trusts what these fields say and faults or asserts on them: the loader
+// refuses each file as the kernel refuses a corrupt one, with "invalid module format".
+TEST_P(CorruptFileTest, IsRefusedBeforeItIsMapped)
+{
+    const CorruptCase &c = GetParam();
+    ElfEdit edit(file_bytes(emu::module_path("params")));
+    c.corrupt(edit);
+    const std::string path = ::testing::TempDir() + "corrupt.ko";
+    write_file(path, edit.bytes().data(), edit.bytes().size());
+    EXPECT_EQ(insmod_path(path), -board::enoexec);
+    EXPECT_THAT(new_log(), ElementsAre(::testing::StartsWith(c.log)));
+    EXPECT_THAT(emu::loaded_modules(), ::testing::IsEmpty());
+}
+
+constexpr std::uint64_t dt_null = 0, dt_strsz = 10, dt_syment = 11, dt_hash = 4,
+                        dt_gnu_hash = 0x6ffffef5;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CorruptFileTest,
+    ::testing::Values(
+        CorruptCase{"a_segment_past_the_end_of_the_file",
+                    [](ElfEdit &e) { e.set(e.p_offset(e.find_phdr(1)), e.word(), 1u << 30); },
+                    "Module len "},
+        CorruptCase{"a_segment_that_cannot_be_read",
+                    [](ElfEdit &e) { e.set(e.p_flags(e.find_phdr(1)), 4, 0); },
+                    "params: not a loadable object: a loadable segment that cannot be read"},
+        CorruptCase{
+            "a_string_table_past_the_end_of_the_file",
+            [](ElfEdit &e) { e.set(e.dynamic_entry(dt_strsz) + e.word(), e.word(), 1u << 30); },
+            "Module len "},
+        CorruptCase{"a_dynamic_section_without_its_end",
+                    [](ElfEdit &e) {
+                        // Every entry to the end of the segment, its end included.
+                        const unsigned dynamic = e.find_phdr(2);
+                        const std::size_t begin = e.get(e.p_offset(dynamic), e.word());
+                        const std::size_t size = e.get(e.p_filesz(dynamic), e.word());
+                        for (std::size_t at = e.dynamic_entry(dt_null); at < begin + size;
+                             at += 2 * e.word()) {
+                            e.set(at, e.word(), dt_syment);
+                            e.set(at + e.word(), e.word(), e.is64() ? 24 : 16);
+                        }
+                    },
+                    "params: not a loadable object: a dynamic section without its end"},
+        CorruptCase{"a_hash_table_it_cannot_search",
+                    [](ElfEdit &e) {
+                        const std::size_t gnu = e.dynamic_entry(dt_gnu_hash);
+                        const std::size_t sysv = e.dynamic_entry(dt_hash);
+                        if (e.get(gnu, e.word()) == dt_gnu_hash)
+                            e.set(static_cast<std::size_t>(e.get(gnu + e.word(), e.word())), 4, 0);
+                        if (e.get(sysv, e.word()) == dt_hash)
+                            e.set(static_cast<std::size_t>(e.get(sysv + e.word(), e.word())), 4, 0);
+                    },
+                    "params: not a loadable object: bad "}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+// Only a regular file is read, and none larger than the kernel takes: a device could give bytes
+// for ever (/dev/zero) or never, and a FIFO without a writer would block its open.
+TEST_F(ModuleTest, OnlyARegularFileOfAtMost64MiBIsRead)
+{
+    EXPECT_EQ(insmod_path("/dev/null"), -board::einval);
+    EXPECT_EQ(insmod_path("/dev/zero"), -board::einval);
+    const std::string fifo = ::testing::TempDir() + "module.fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(insmod_path(fifo), -board::einval);
+    std::remove(fifo.c_str());
+
+    const std::string big = ::testing::TempDir() + "big.ko";
+    std::vector<char> bytes = file_bytes(emu::module_path("params"));
+    write_file(big, bytes.data(), bytes.size());
+    ASSERT_EQ(truncate(big.c_str(), (64 << 20) + 1), 0); // sparse: costs nothing
+    EXPECT_EQ(insmod_path(big), -board::enomem);
+    EXPECT_FALSE(emu::modinfo(big.c_str()));
+    std::remove(big.c_str());
+    EXPECT_THAT(emu::loaded_modules(), ::testing::IsEmpty());
 }
 
 // No string at all is a bad user pointer.

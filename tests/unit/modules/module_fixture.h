@@ -19,6 +19,7 @@ inline constexpr long enoent = 2;
 inline constexpr long eintr = 4;
 inline constexpr long eio = 5;
 inline constexpr long enoexec = 8;
+inline constexpr long enomem = 12;
 inline constexpr long ewouldblock = 11;
 inline constexpr long efault = 14;
 inline constexpr long ebusy = 16;
