@@ -388,8 +388,10 @@ class Checker
         if (!head)
             return cut("the hash table");
         const std::uint64_t nbucket = u(*head, 4), nchain = u(*head + 4, 4);
+        if (nbucket == 0)
+            return fail("bad hash table");
         auto table = file_at(tag(dt_hash), 8 + 4 * (nbucket + nchain));
-        if (nbucket == 0 || nchain > image_.size() || !table)
+        if (nbucket > image_.size() || nchain > image_.size() || !table)
             return cut("the hash table");
         if (!read_only(tag(dt_hash), 8 + 4 * (nbucket + nchain)))
             return fail("a hash table that relocations could change");

@@ -79,6 +79,18 @@ std::string date_text(int64_t sec)
     return buf;
 }
 
+// Days from 1970-01-01 to the date of the proleptic Gregorian calendar, in 64 bits whatever the
+// host's time_t (the board's own is 32 bits wide).
+int64_t days_since_epoch(int64_t year, int64_t month, int64_t day)
+{
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t of_era = year - era * 400;
+    const int64_t of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t of_cycle = of_era * 365 + of_era / 4 - of_era / 100 + of_year;
+    return era * 146097 + of_cycle - 719468;
+}
+
 // "YYYY-MM-DD hh:mm[:ss]" or "@SECONDS[.FRACTION]" that the board's 32-bit time_t holds; false
 // for anything else.
 bool parse_date(const std::string &text, int64_t &sec, int64_t &usec)
@@ -101,7 +113,6 @@ bool parse_date(const std::string &text, int64_t &sec, int64_t &usec)
         }
         return true;
     }
-    tm parts{};
     int year, month, day, hour, minute, second = 0;
     char tail;
     int n = sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
@@ -110,13 +121,7 @@ bool parse_date(const std::string &text, int64_t &sec, int64_t &usec)
         return false;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
         return false;
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    sec = static_cast<int64_t>(timegm(&parts));
+    sec = days_since_epoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
     return sec >= INT32_MIN && sec <= INT32_MAX;
 }
 

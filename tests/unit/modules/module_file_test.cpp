@@ -200,7 +200,7 @@ TEST_P(CorruptFileTest, IsRefusedBeforeItIsMapped)
     const CorruptCase &c = GetParam();
     ElfEdit edit(file_bytes(emu::module_path("params")));
     c.corrupt(edit);
-    const std::string path = ::testing::TempDir() + "corrupt.ko";
+    const std::string path = ::testing::TempDir() + "corrupt-" + c.what + ".ko";
     write_file(path, edit.bytes().data(), edit.bytes().size());
     EXPECT_EQ(insmod_path(path), -board::enoexec);
     EXPECT_THAT(new_log(), ElementsAre(::testing::StartsWith(c.log)));
