@@ -127,6 +127,8 @@ int run_campaign(const Fuzzer &fuzzer, int argc, char **argv)
         std::cerr << "fuzz_" << fuzzer.name << ": no inputs in " << o.inputs << "\n";
         return 2;
     }
+    if (fuzzer.start)
+        fuzzer.start(o.inputs, inputs);
     std::vector<Case> cases = o.cases;
     for (std::uint64_t s = o.first; s < o.first + o.count; s++) {
         Rng pick(s ^ 0x5eed);

@@ -38,6 +38,8 @@ struct Fuzzer {
         prepare;
     // A fault of the console beyond what judge() sees in the output (a wrong message), or "".
     std::function<std::string(const Case &, const std::string &dir, const RunResult &)> check;
+    // Called once with the inputs' directory and the inputs, before the first case; may be empty.
+    std::function<void(const std::string &dir, const std::vector<std::string> &inputs)> start;
 };
 
 // Runs the campaign the command line asks for; the program's exit status (1: findings).

@@ -56,6 +56,6 @@ int main(int argc, char **argv)
     // A module built with the address sanitizer registers its globals from a table in its data
     // when it is mapped: with that table corrupted, the sanitizer itself would fault in the
     // module's constructor, which no board module has.
-    const fuzz::Fuzzer fuzzer{"modules", ".ko", "report_globals=0", prepare, check};
+    const fuzz::Fuzzer fuzzer{"modules", ".ko", "report_globals=0", prepare, check, nullptr};
     return fuzz::run_campaign(fuzzer, argc, argv);
 }

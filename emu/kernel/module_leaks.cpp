@@ -9,6 +9,7 @@
 #include "emu/kernel/debug.h"
 #include "emu/kernel/file.h"
 #include "emu/kernel/module_list.h"
+#include "emu/kernel/poll.h"
 #include "emu/kernel/proc.h"
 #include "emu/kernel/slab.h"
 #include "emu/kernel/timer.h"
@@ -34,7 +35,14 @@ bool in_module_memory(const Module &m, const std::vector<SlabBlock> &blocks, con
     });
 }
 
-// Timers and open files that would run the module's code, or read its memory, once it is gone.
+std::string file_path(struct file *filp)
+{
+    const Node &node = *node_of(filp);
+    return node.parent ? path_of(node) : "(deleted)";
+}
+
+// Timers, polls and open files that would run the module's code, or use its memory, once it is
+// gone.
 void report_module_users(const Module &m, const std::vector<SlabBlock> &blocks)
 {
     const char *name = m.name.c_str();
@@ -46,12 +54,15 @@ void report_module_users(const Module &m, const std::vector<SlabBlock> &blocks)
                    code_location(fn).c_str());
         del_timer(t);
     }
+    auto going = [&](const void *p) { return in_module_memory(m, blocks, p); };
+    for (struct file *filp : polls_leave_queues(going))
+        report_bug("BUG: %s: a poll of %s still waits on its queue at unload", name,
+                   file_path(filp).c_str());
     for (struct file *filp : all_open_files()) {
-        if (!in_module_memory(m, blocks, filp->f_op))
+        if (!going(filp->f_op))
             continue;
-        const Node &node = *node_of(filp);
         report_bug("BUG: %s: open file %s still uses its operations at unload", name,
-                   node.parent ? path_of(node).c_str() : "(deleted)");
+                   file_path(filp).c_str());
         file_lose_operations(filp);
     }
 }

@@ -1,3 +1,4 @@
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -40,6 +41,13 @@ struct PollWqueues {
     std::list<PollEntry> entries;
 };
 
+// The polls in progress, guarded by the CPU.
+std::list<PollWqueues *> &active_polls()
+{
+    static std::list<PollWqueues *> polls;
+    return polls;
+}
+
 int pollwake(wait_queue_t *wait, unsigned mode, int sync, void *key)
 {
     PollEntry *entry = container_of(wait, PollEntry, wait);
@@ -71,7 +79,9 @@ void pollwait(struct file *filp, wait_queue_head_t *head, poll_table *p)
 void poll_freewait(PollWqueues &pwq)
 {
     for (PollEntry &entry : pwq.entries) {
-        remove_wait_queue(entry.head, &entry.wait);
+        // Taken off a queue that went with its module already.
+        if (entry.head)
+            remove_wait_queue(entry.head, &entry.wait);
         fput(entry.filp);
     }
     pwq.entries.clear();
@@ -149,6 +159,24 @@ long do_poll(std::vector<struct pollfd> &fds, PollWqueues &wait, const PollTimeo
 
 } // namespace
 
+std::vector<struct file *> polls_leave_queues(const std::function<bool(const void *)> &going)
+{
+    std::vector<struct file *> files;
+    for (PollWqueues *pwq : active_polls()) {
+        for (PollEntry &entry : pwq->entries) {
+            if (!entry.head || !going(entry.head))
+                continue;
+            // The queue is still mapped: the entry leaves it now, and never touches it again.
+            list_del_init(&entry.wait.task_list);
+            entry.head = nullptr;
+            files.push_back(entry.filp);
+            pwq->triggered = true;
+            wake_up_process(pwq->polling_task);
+        }
+    }
+    return files;
+}
+
 PollTimeout poll_timeout_from_ms(long timeout_ms)
 {
     PollTimeout timeout;
@@ -177,8 +205,10 @@ long do_sys_poll(unsigned long ufds, unsigned int nfds, const PollTimeout &timeo
     wait.table.pt.key = 0;
     wait.table.pwq = &wait;
     wait.polling_task = current;
+    active_polls().push_back(&wait);
     long fdcount = do_poll(fds, wait, timeout);
     poll_freewait(wait);
+    active_polls().remove(&wait);
 
     for (unsigned int i = 0; i < nfds; i++)
         if (copy_to_user(&user_fds[i].revents, &fds[i].revents, sizeof(fds[i].revents)))

@@ -5,6 +5,8 @@
 // wake-up, the timeout (virtual time, in ticks since boot) or a signal.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "linux/poll.h"
 
@@ -26,6 +28,11 @@ PollTimeout poll_timeout_from_ms(long timeout_ms);
 // passed, -EINVAL (nfds above the descriptor limit), -EFAULT, or -ERESTARTNOHAND when a signal came
 // first (the restarted call keeps the same timeout, so it waits only for what is left).
 long do_sys_poll(unsigned long ufds, unsigned int nfds, const PollTimeout &timeout);
+
+// A module is going: every poll waiting on a queue in its memory (going says which) is taken off
+// that queue, which goes with the module, and woken to look at its files again. The files whose
+// polls waited so, one per queue entry.
+std::vector<struct file *> polls_leave_queues(const std::function<bool(const void *)> &going);
 
 } // namespace kernel
 

@@ -209,6 +209,22 @@ TEST_F(PollTest, RestartedPollKeepsItsDeadline)
     EXPECT_EQ(job.wait().value, 0);
 }
 
+// The file's table has no owner, so the module can go while a poll waits on its queue: the poll
+// leaves the queue (which goes with the module), is reported, and ends with what the file reports
+// from then on.
+TEST_F(PollTest, APollOnTheQueueOfAModuleThatGoesEnds)
+{
+    emu::Job job = start_poll(-1);
+    EXPECT_EQ(rmmod("vfs_probe"), 0);
+    EXPECT_THAT(emu::take_bug_reports(), ElementsAre("BUG: vfs_probe: a poll of " + pollable +
+                                                         " still waits on its queue at unload",
+                                                     "BUG: vfs_probe: open file " + pollable +
+                                                         " still uses its operations at unload"));
+    EXPECT_EQ(job.wait().value, 1);
+    EXPECT_THAT(revents(poller, 1), ElementsAre(POLLIN | POLLERR));
+    EXPECT_EQ(close(fd, poller), 0);
+}
+
 struct MaskCase {
     const char *name;
     int file;           // 0 the pollable file, 1 the file without poll, 2 a closed fd, 3 fd -1
