@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "emu/api/fs.h"
-#include "emu/kernel/cpu.h"
-#include "emu/kernel/fd_table.h"
-#include "emu/kernel/file.h"
-#include "emu/kernel/namei.h"
-#include "emu/kernel/poll.h"
-#include "emu/kernel/sched.h"
-#include "emu/kernel/signal.h"
-#include "emu/kernel/syscall.h"
-#include "emu/kernel/vfs.h"
+#include <emu/fs.h>
+#include "kernel/cpu.h"
+#include "fs/fd_table.h"
+#include "fs/open_file.h"
+#include "fs/namei.h"
+#include "fs/poll.h"
+#include "kernel/sched.h"
+#include "kernel/signal.h"
+#include "kernel/syscall.h"
+#include "fs/vfs.h"
 
 namespace emu
 {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "emu/api/modules.h"
-#include "emu/kernel/module_file.h"
+#include <emu/modules.h>
+#include "module/module_file.h"
 
 namespace emu
 {

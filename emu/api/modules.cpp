@@ -1,8 +1,8 @@
-#include "emu/api/modules.h"
+#include <emu/modules.h>
 
-#include "emu/kernel/cpu.h"
-#include "emu/kernel/module.h"
-#include "emu/kernel/syscall.h"
+#include "kernel/cpu.h"
+#include "module/module_record.h"
+#include "kernel/syscall.h"
 
 namespace emu
 {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "emu/api/process.h"
+#include <emu/process.h>
 #include "linux/signal.h"
 
 namespace emu

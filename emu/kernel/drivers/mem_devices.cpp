@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/mem_devices.h"
-#include "emu/kernel/fs_node.h"
-#include "emu/kernel/namei.h"
+#include "drivers/mem_devices.h"
+#include "fs/node.h"
+#include "fs/namei.h"
 #include "linux/fs.h"
 #include "linux/kernel.h"
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "emu/api/console.h"
-#include "emu/kernel/tty_console.h"
-#include "emu/kernel/cpu.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/fs_node.h"
-#include "emu/kernel/namei.h"
+#include <emu/console.h>
+#include "drivers/tty_console.h"
+#include "kernel/cpu.h"
+#include "kernel/debug.h"
+#include "fs/node.h"
+#include "fs/namei.h"
 #include "linux/fs.h"
 #include "linux/kernel.h"
 #include "linux/sched.h"

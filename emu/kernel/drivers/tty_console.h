@@ -4,7 +4,7 @@
 // The terminals of major 5: /dev/console (minor 1), the board's serial console, and /dev/tty
 // (minor 0), the controlling terminal, which no process of the board has. Nothing is ever typed on
 // the console, so a read gives end of file; what is written goes to the console output
-// (emu/api/console.h).
+// (emu/console.h).
 
 namespace kernel
 {

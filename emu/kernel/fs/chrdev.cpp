@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/chrdev.h"
-#include "emu/kernel/caller_module.h"
-#include "emu/kernel/ksyms.h"
+#include "fs/chrdev.h"
+#include "module/caller_module.h"
+#include "kernel/ksyms.h"
 #include "linux/kernel.h"
 #include "linux/slab.h"
 #include "linux/string.h"

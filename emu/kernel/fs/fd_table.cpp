@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "emu/kernel/fd_table.h"
-#include "emu/kernel/file.h"
-#include "emu/kernel/sched.h"
+#include "fs/fd_table.h"
+#include "fs/open_file.h"
+#include "kernel/sched.h"
 
 namespace kernel
 {

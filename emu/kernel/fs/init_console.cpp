@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/init_files.h"
-#include "emu/kernel/fd_table.h"
-#include "emu/kernel/file.h"
-#include "emu/kernel/vfs.h"
+#include "fs/init_console.h"
+#include "fs/fd_table.h"
+#include "fs/open_file.h"
+#include "fs/vfs.h"
 #include "linux/kernel.h"
 
 namespace kernel

@@ -1,5 +1,5 @@
-#ifndef EMU_KERNEL_INIT_FILES_H
-#define EMU_KERNEL_INIT_FILES_H
+#ifndef EMU_KERNEL_INIT_CONSOLE_H
+#define EMU_KERNEL_INIT_CONSOLE_H
 
 // The files of init, the board's first process: /dev/console opened once, read-write, on
 // descriptors 0, 1 and 2. Processes started from the host are its children and inherit the table,

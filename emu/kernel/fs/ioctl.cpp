@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/fd_table.h"
-#include "emu/kernel/file.h"
-#include "emu/kernel/vfs.h"
+#include "fs/fd_table.h"
+#include "fs/open_file.h"
+#include "fs/vfs.h"
 #include "linux/ioctl.h"
 #include "linux/smp_lock.h"
 #include "linux/uaccess.h"

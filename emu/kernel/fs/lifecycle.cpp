@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "emu/kernel/files.h"
-#include "emu/kernel/chrdev.h"
-#include "emu/kernel/fd_table.h"
-#include "emu/kernel/file.h"
-#include "emu/kernel/init_files.h"
-#include "emu/kernel/proc.h"
-#include "emu/kernel/sched.h"
+#include "fs/lifecycle.h"
+#include "fs/chrdev.h"
+#include "fs/fd_table.h"
+#include "fs/open_file.h"
+#include "fs/init_console.h"
+#include "fs/proc.h"
+#include "kernel/sched.h"
 
 namespace kernel
 {

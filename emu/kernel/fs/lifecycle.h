@@ -1,5 +1,5 @@
-#ifndef EMU_KERNEL_FILES_H
-#define EMU_KERNEL_FILES_H
+#ifndef EMU_KERNEL_FS_LIFECYCLE_H
+#define EMU_KERNEL_FS_LIFECYCLE_H
 
 // What the task and boot code need of the file layer.
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/namei.h"
+#include "fs/namei.h"
 #include "linux/errno.h"
 
 namespace kernel

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "emu/kernel/fs_node.h"
+#include "fs/node.h"
 
 namespace kernel
 {

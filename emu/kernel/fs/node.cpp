@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/fs_node.h"
-#include "emu/kernel/vfs_fops.h"
+#include "fs/node.h"
+#include "fs/node_fops.h"
 
 namespace kernel
 {

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/vfs_fops.h"
-#include "emu/kernel/chrdev.h"
-#include "emu/kernel/file.h"
+#include "fs/node_fops.h"
+#include "fs/chrdev.h"
+#include "fs/open_file.h"
 
 namespace kernel
 {

@@ -1,5 +1,5 @@
-#ifndef EMU_KERNEL_VFS_FOPS_H
-#define EMU_KERNEL_VFS_FOPS_H
+#ifndef EMU_KERNEL_NODE_FOPS_H
+#define EMU_KERNEL_NODE_FOPS_H
 
 // The tables a node gives a fresh open file, by its kind.
 

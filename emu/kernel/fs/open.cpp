@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/file.h"
-#include "emu/kernel/namei.h"
-#include "emu/kernel/ramfs.h"
-#include "emu/kernel/vfs.h"
+#include "fs/open_file.h"
+#include "fs/namei.h"
+#include "fs/ramfs.h"
+#include "fs/vfs.h"
 
 namespace kernel
 {

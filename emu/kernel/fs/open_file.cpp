@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/file.h"
+#include "fs/open_file.h"
 #include "linux/kernel.h"
 
 namespace kernel

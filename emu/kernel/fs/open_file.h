@@ -1,11 +1,11 @@
-#ifndef EMU_KERNEL_FILE_H
-#define EMU_KERNEL_FILE_H
+#ifndef EMU_KERNEL_OPEN_FILE_H
+#define EMU_KERNEL_OPEN_FILE_H
 
 // Open files: struct file and the kernel's record around it, from open to the last reference.
 
 #include <memory>
 
-#include "emu/kernel/fs_node.h"
+#include "fs/node.h"
 #include "linux/fs.h"
 
 namespace kernel

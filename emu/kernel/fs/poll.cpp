@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/poll.h"
-#include "emu/kernel/fd_table.h"
-#include "emu/kernel/file.h"
+#include "fs/poll.h"
+#include "fs/fd_table.h"
+#include "fs/open_file.h"
 #include "linux/jiffies.h"
 #include "linux/kernel.h"
 #include "linux/sched.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/proc.h"
-#include "emu/kernel/caller_module.h"
-#include "emu/kernel/chrdev.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/vfs_fops.h"
+#include "fs/proc.h"
+#include "module/caller_module.h"
+#include "fs/chrdev.h"
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
+#include "fs/node_fops.h"
 #include "linux/kernel.h"
 #include "linux/slab.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/fs_node.h"
+#include "fs/node.h"
 #include "linux/proc_fs.h"
 #include "linux/wait.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/file.h"
-#include "emu/kernel/proc.h"
-#include "emu/kernel/vfs_fops.h"
+#include "fs/open_file.h"
+#include "fs/proc.h"
+#include "fs/node_fops.h"
 #include "linux/kernel.h"
 #include "linux/uaccess.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/ramfs.h"
-#include "emu/kernel/file.h"
-#include "emu/kernel/vfs_fops.h"
+#include "fs/ramfs.h"
+#include "fs/open_file.h"
+#include "fs/node_fops.h"
 #include "linux/uaccess.h"
 
 namespace kernel

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "emu/kernel/fs_node.h"
+#include "fs/node.h"
 
 namespace kernel
 {

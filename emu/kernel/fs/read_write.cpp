@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/file.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/vfs.h"
+#include "fs/open_file.h"
+#include "kernel/ksyms.h"
+#include "fs/vfs.h"
 #include "linux/kernel.h"
 #include "linux/uaccess.h"
 

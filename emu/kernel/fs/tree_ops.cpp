@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/fs_node.h"
-#include "emu/kernel/namei.h"
-#include "emu/kernel/ramfs.h"
-#include "emu/kernel/vfs.h"
+#include "fs/node.h"
+#include "fs/namei.h"
+#include "fs/ramfs.h"
+#include "fs/vfs.h"
 
 namespace kernel
 {

@@ -1,7 +1,7 @@
 #ifndef EMU_KERNEL_VFS_H
 #define EMU_KERNEL_VFS_H
 
-// What the file system calls do, below the file table: the kernel side of emu/api/fs.h. Every
+// What the file system calls do, below the file table: the kernel side of emu/fs.h. Every
 // result is 0 or a count, or a negative error number, as the kernel's own.
 
 #include "linux/fs.h"

@@ -1,6 +1,6 @@
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/sched.h"
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
+#include "kernel/sched.h"
 #include "linux/smp_lock.h"
 
 // The big kernel lock. Its holder gives it up while it sleeps and takes it back when it runs

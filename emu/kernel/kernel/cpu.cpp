@@ -3,8 +3,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "emu/kernel/cpu.h"
-#include "emu/kernel/sched.h"
+#include "kernel/cpu.h"
+#include "kernel/sched.h"
 
 namespace kernel
 {

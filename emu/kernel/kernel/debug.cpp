@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "emu/kernel/debug.h"
-#include "emu/kernel/printk.h"
-#include "emu/kernel/sched.h"
-#include "emu/kernel/ksyms.h"
+#include "kernel/debug.h"
+#include "kernel/printk.h"
+#include "kernel/sched.h"
+#include "kernel/ksyms.h"
 #include "linux/kernel.h"
 
 namespace kernel

@@ -1,5 +1,5 @@
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/sched.h"
+#include "kernel/ksyms.h"
+#include "kernel/sched.h"
 #include "linux/irqflags.h"
 
 // The interrupt flag of the one CPU, kept with the task that runs: a task that sleeps with

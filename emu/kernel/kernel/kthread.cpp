@@ -1,11 +1,11 @@
 #include <thread>
 #include <vector>
 
-#include "emu/kernel/cpu.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/kthread.h"
-#include "emu/kernel/sched.h"
+#include "kernel/cpu.h"
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
+#include "kernel/kthread.h"
+#include "kernel/sched.h"
 #include "linux/errno.h"
 #include "linux/kernel.h"
 #include "linux/sched.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "emu/api/log.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/printk.h"
+#include <emu/log.h>
+#include "kernel/ksyms.h"
+#include "kernel/printk.h"
 #include "linux/kernel.h"
 
 namespace kernel

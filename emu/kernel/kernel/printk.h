@@ -2,7 +2,7 @@
 #define EMU_KERNEL_PRINTK_H
 
 // The kernel log buffer: whole lines with their level, the line still open, and the count of bug
-// reports. Its host side is emu/api/log.h.
+// reports. Its host side is emu/log.h.
 
 #include <cstddef>
 #include <string>

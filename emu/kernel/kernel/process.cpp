@@ -9,15 +9,15 @@
 #include <thread>
 #include <vector>
 
-#include "emu/api/boot.h"
-#include "emu/api/process.h"
-#include "emu/kernel/cpu.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/files.h"
-#include "emu/kernel/mm.h"
-#include "emu/kernel/process.h"
-#include "emu/kernel/sched.h"
-#include "emu/kernel/signal.h"
+#include <emu/boot.h>
+#include <emu/process.h>
+#include "kernel/cpu.h"
+#include "kernel/debug.h"
+#include "fs/lifecycle.h"
+#include "mm/address_space.h"
+#include "kernel/process.h"
+#include "kernel/sched.h"
+#include "kernel/signal.h"
 #include "linux/errno.h"
 #include "linux/kernel.h"
 

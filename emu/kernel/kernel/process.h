@@ -2,11 +2,11 @@
 #define EMU_KERNEL_PROCESS_H
 
 // User processes inside the kernel: the exit path and what the signal and system-call code ask of
-// a process. The host side is emu/api/process.h.
+// a process. The host side is emu/process.h.
 
 #include <optional>
 
-#include "emu/api/process.h"
+#include <emu/process.h>
 
 namespace kernel
 {

@@ -2,11 +2,11 @@
 #include <memory>
 #include <vector>
 
-#include "emu/kernel/cpu.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/mm.h"
-#include "emu/kernel/sched.h"
+#include "kernel/cpu.h"
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
+#include "mm/address_space.h"
+#include "kernel/sched.h"
 #include "asm/uaccess.h"
 #include "linux/kernel.h"
 

@@ -7,14 +7,14 @@
 #include <condition_variable>
 #include <memory>
 
-#include "emu/kernel/signal.h"
+#include "kernel/signal.h"
 #include "linux/sched.h"
 
 namespace kernel
 {
 
 struct FileTable;    // the file layer's open files of a process
-struct AddressSpace; // emu/kernel/mm.h
+struct AddressSpace; // mm/address_space.h
 struct Process;      // the user side of a process: its thread and the user code it runs
 struct KThread;      // a kernel thread's function and stop request
 
@@ -55,7 +55,7 @@ struct Task {
     int bkl_depth = 0;
     bool in_timer = false; // an interrupt task running timer expiries
 
-    // Scheduler state, guarded by the scheduler's mutex (emu/kernel/cpu.h).
+    // Scheduler state, guarded by the scheduler's mutex (kernel/cpu.h).
     TaskMode mode;
     bool asleep = false; // gave up the CPU until woken
     bool queued = false; // on the run queue

@@ -1,10 +1,10 @@
 #include <functional>
 #include <utility>
 
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/process.h"
-#include "emu/kernel/sched.h"
-#include "emu/kernel/signal.h"
+#include "kernel/ksyms.h"
+#include "kernel/process.h"
+#include "kernel/sched.h"
+#include "kernel/signal.h"
 #include "linux/errno.h"
 #include "linux/sched.h"
 

@@ -1,6 +1,6 @@
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/sched.h"
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
+#include "kernel/sched.h"
 #include "linux/irqflags.h"
 #include "linux/spinlock.h"
 

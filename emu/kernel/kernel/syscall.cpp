@@ -1,11 +1,11 @@
 #include <stdexcept>
 
-#include "emu/kernel/cpu.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/process.h"
-#include "emu/kernel/sched.h"
-#include "emu/kernel/signal.h"
-#include "emu/kernel/syscall.h"
+#include "kernel/cpu.h"
+#include "kernel/debug.h"
+#include "kernel/process.h"
+#include "kernel/sched.h"
+#include "kernel/signal.h"
+#include "kernel/syscall.h"
 #include "linux/kernel.h"
 
 namespace kernel

@@ -1,11 +1,11 @@
 #include <cstdint>
 
-#include "emu/api/clock.h"
-#include "emu/kernel/cpu.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/sched.h"
-#include "emu/kernel/time.h"
-#include "emu/kernel/timer.h"
+#include <emu/clock.h>
+#include "kernel/cpu.h"
+#include "kernel/ksyms.h"
+#include "kernel/sched.h"
+#include "kernel/time.h"
+#include "kernel/timer.h"
 #include "linux/jiffies.h"
 #include "linux/time.h"
 

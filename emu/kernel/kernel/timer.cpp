@@ -3,11 +3,11 @@
 #include <map>
 #include <unordered_map>
 
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/sched.h"
-#include "emu/kernel/time.h"
-#include "emu/kernel/timer.h"
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
+#include "kernel/sched.h"
+#include "kernel/time.h"
+#include "kernel/timer.h"
 #include "linux/jiffies.h"
 #include "linux/timer.h"
 

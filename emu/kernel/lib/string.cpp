@@ -1,5 +1,5 @@
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
 #include "linux/string.h"
 
 // The kernel's string routines, linked under names of their own (linux/compiler.h). memcpy,

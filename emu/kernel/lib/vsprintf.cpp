@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "emu/kernel/ksyms.h"
+#include "kernel/ksyms.h"
 #include "linux/kernel.h"
 #include "linux/string.h"
 

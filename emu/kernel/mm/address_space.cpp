@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "emu/api/memory.h"
-#include "emu/kernel/cpu.h"
-#include "emu/kernel/mm.h"
-#include "emu/kernel/sched.h"
+#include <emu/memory.h>
+#include "kernel/cpu.h"
+#include "mm/address_space.h"
+#include "kernel/sched.h"
 #include "linux/errno.h"
 #include "linux/sched.h"
 

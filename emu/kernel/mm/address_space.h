@@ -1,5 +1,5 @@
-#ifndef EMU_KERNEL_MM_H
-#define EMU_KERNEL_MM_H
+#ifndef EMU_KERNEL_ADDRESS_SPACE_H
+#define EMU_KERNEL_ADDRESS_SPACE_H
 
 // User address spaces: a process's 32-bit space of 4 KiB pages, and the kernel's access to it
 // for the user copies. Everything here runs holding the CPU.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "emu/api/faults.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/slab.h"
+#include <emu/faults.h>
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
+#include "mm/slab.h"
 #include "linux/kernel.h"
 #include "linux/module.h"
 #include "linux/slab.h"

@@ -1,10 +1,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/mm.h"
-#include "emu/kernel/sched.h"
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
+#include "mm/address_space.h"
+#include "kernel/sched.h"
 #include "asm/uaccess.h"
 
 // User pointers are the process's 32-bit user addresses carried in pointer-sized values.

@@ -1,6 +1,6 @@
 #include <dlfcn.h>
 
-#include "emu/kernel/caller_module.h"
+#include "module/caller_module.h"
 
 namespace kernel
 {

@@ -1,4 +1,4 @@
-#include "emu/kernel/elf_file.h"
+#include "module/elf_file.h"
 
 #include <dlfcn.h>
 

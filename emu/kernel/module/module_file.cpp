@@ -1,11 +1,11 @@
-#include "emu/kernel/module_file.h"
+#include "module/module_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "emu/kernel/elf_file.h"
+#include "module/elf_file.h"
 
 namespace kernel
 {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/chrdev.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/module_list.h"
-#include "emu/kernel/proc.h"
-#include "emu/kernel/slab.h"
+#include "fs/chrdev.h"
+#include "kernel/debug.h"
+#include "module/module_list.h"
+#include "fs/proc.h"
+#include "mm/slab.h"
 #include "linux/kernel.h"
 
 namespace kernel

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "emu/kernel/module.h"
+#include "module/module_record.h"
 #include "linux/kernel.h"
 
 namespace kernel

@@ -1,11 +1,11 @@
-#include "emu/kernel/module_list.h"
+#include "module/module_list.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "emu/kernel/debug.h"
+#include "kernel/debug.h"
 
 namespace kernel
 {

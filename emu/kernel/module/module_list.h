@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "emu/kernel/module.h"
+#include "module/module_record.h"
 #include "linux/semaphore.h"
 #include "linux/wait.h"
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/module_list.h"
-#include "emu/kernel/module_params.h"
+#include "kernel/ksyms.h"
+#include "module/module_list.h"
+#include "module/module_params.h"
 #include "linux/errno.h"
 #include "linux/irqflags.h"
 #include "linux/jiffies.h"

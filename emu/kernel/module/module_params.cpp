@@ -1,4 +1,4 @@
-#include "emu/kernel/module_params.h"
+#include "module/module_params.h"
 
 #include <cstdint>
 #include <cstring>

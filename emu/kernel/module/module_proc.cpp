@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "emu/kernel/module_list.h"
-#include "emu/kernel/proc.h"
+#include "module/module_list.h"
+#include "fs/proc.h"
 
 namespace kernel
 {

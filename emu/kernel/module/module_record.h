@@ -1,5 +1,5 @@
-#ifndef EMU_KERNEL_MODULE_H
-#define EMU_KERNEL_MODULE_H
+#ifndef EMU_KERNEL_MODULE_RECORD_H
+#define EMU_KERNEL_MODULE_RECORD_H
 
 // Loadable modules: the loader's record of each module and what the rest of the kernel asks of it.
 // A module is a shared object mapped with dlopen, so every load starts from the file's pristine
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/module_file.h"
+#include "module/module_file.h"
 #include "linux/module.h"
 #include "linux/sched.h"
 

@@ -1,5 +1,5 @@
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/module.h"
+#include "kernel/ksyms.h"
+#include "module/module_record.h"
 
 namespace kernel
 {

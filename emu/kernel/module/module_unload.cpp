@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "emu/kernel/module_list.h"
+#include "module/module_list.h"
 #include "linux/errno.h"
 #include "linux/fcntl.h"
 #include "linux/kernel.h"

@@ -1,6 +1,6 @@
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "errors.h"
+#include "language/script_error.h"
 
 namespace tolmsh
 {

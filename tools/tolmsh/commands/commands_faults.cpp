@@ -1,17 +1,17 @@
 // Faults on request: kmalloc failures, and the user faults that hold a kernel copy until the
 // console resolves them.
 
-#include "arguments.h"
-#include "commands.h"
-#include "errnos.h"
-#include "errors.h"
-#include "numbers.h"
-#include "processes.h"
+#include "language/arguments.h"
+#include "commands/commands.h"
+#include "commands/errno_names.h"
+#include "language/script_error.h"
+#include "language/numbers.h"
+#include "commands/processes.h"
 #include "session.h"
-#include "user_buffer.h"
+#include "commands/user_buffer.h"
 
-#include "emu/api/faults.h"
-#include "emu/api/memory.h"
+#include <emu/faults.h>
+#include <emu/memory.h>
 
 namespace tolmsh
 {

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "arguments.h"
-#include "commands.h"
-#include "errnos.h"
-#include "errors.h"
-#include "processes.h"
+#include "language/arguments.h"
+#include "commands/commands.h"
+#include "commands/errno_names.h"
+#include "language/script_error.h"
+#include "commands/processes.h"
 #include "session.h"
-#include "user_buffer.h"
+#include "commands/user_buffer.h"
 
-#include "emu/api/fs.h"
+#include <emu/fs.h>
 
 #include "asm/fcntl.h"
 #include "linux/stat.h"

@@ -1,9 +1,9 @@
 // The kernel log: dmesg.
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "session.h"
 
-#include "emu/api/log.h"
+#include <emu/log.h>
 
 namespace tolmsh
 {

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "commands.h"
-#include "errnos.h"
-#include "processes.h"
+#include "commands/commands.h"
+#include "commands/errno_names.h"
+#include "commands/processes.h"
 #include "session.h"
 
-#include "emu/api/modules.h"
+#include <emu/modules.h>
 
 #include "asm/errno.h"
 

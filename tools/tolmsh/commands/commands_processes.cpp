@@ -2,18 +2,18 @@
 
 #include <cstdio>
 
-#include "arguments.h"
-#include "command_line.h"
-#include "commands.h"
-#include "errnos.h"
-#include "errors.h"
-#include "flags.h"
-#include "processes.h"
+#include "language/arguments.h"
+#include "language/command_line.h"
+#include "commands/commands.h"
+#include "commands/errno_names.h"
+#include "language/script_error.h"
+#include "commands/flags.h"
+#include "commands/processes.h"
 #include "session.h"
-#include "signames.h"
+#include "commands/signal_numbers.h"
 
-#include "emu/api/fs.h"
-#include "emu/api/process.h"
+#include <emu/fs.h>
+#include <emu/process.h>
 
 #include "asm/errno.h"
 #include "asm/signal.h"

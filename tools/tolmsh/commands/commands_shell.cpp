@@ -1,11 +1,11 @@
 // The shell's own commands: echo, variables, options, help, exit.
 
-#include "commands.h"
-#include "errors.h"
-#include "escape.h"
-#include "help.h"
-#include "numbers.h"
-#include "processes.h"
+#include "commands/commands.h"
+#include "language/script_error.h"
+#include "language/escape.h"
+#include "commands/help.h"
+#include "language/numbers.h"
+#include "commands/processes.h"
 #include "session.h"
 
 namespace tolmsh

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <memory>
 
-#include "arguments.h"
-#include "commands.h"
-#include "errors.h"
-#include "escape.h"
-#include "flags.h"
-#include "numbers.h"
-#include "processes.h"
+#include "language/arguments.h"
+#include "commands/commands.h"
+#include "language/script_error.h"
+#include "language/escape.h"
+#include "commands/flags.h"
+#include "language/numbers.h"
+#include "commands/processes.h"
 #include "session.h"
 
-#include "emu/api/fs.h"
+#include <emu/fs.h>
 
 #include "asm/fcntl.h"
 

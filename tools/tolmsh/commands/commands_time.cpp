@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "arguments.h"
-#include "commands.h"
-#include "errors.h"
-#include "numbers.h"
+#include "language/arguments.h"
+#include "commands/commands.h"
+#include "language/script_error.h"
+#include "language/numbers.h"
 #include "session.h"
 
-#include "emu/api/clock.h"
+#include <emu/clock.h>
 
 namespace tolmsh
 {

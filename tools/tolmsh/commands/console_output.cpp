@@ -1,11 +1,11 @@
-#include "console_output.h"
+#include "commands/console_output.h"
 
 #include <string>
 
-#include "output.h"
-#include "processes.h"
+#include "terminal/output.h"
+#include "commands/processes.h"
 
-#include "emu/api/console.h"
+#include <emu/console.h>
 
 namespace tolmsh
 {

@@ -1,4 +1,4 @@
-#include "errnos.h"
+#include "commands/errno_names.h"
 
 #include "asm/errno.h"
 

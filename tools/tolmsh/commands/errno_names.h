@@ -1,5 +1,5 @@
-#ifndef TOLMSH_ERRNOS_H
-#define TOLMSH_ERRNOS_H
+#ifndef TOLMSH_ERRNO_NAMES_H
+#define TOLMSH_ERRNO_NAMES_H
 
 // The board's error numbers by name, with the texts the C library gives them.
 

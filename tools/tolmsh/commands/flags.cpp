@@ -1,9 +1,9 @@
-#include "flags.h"
+#include "commands/flags.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "numbers.h"
+#include "language/numbers.h"
 
 #include "asm/fcntl.h"
 #include "asm/ioctl.h"

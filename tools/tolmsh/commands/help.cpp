@@ -1,6 +1,6 @@
-#include "help.h"
+#include "commands/help.h"
 
-#include "commands.h"
+#include "commands/commands.h"
 
 namespace tolmsh
 {

@@ -1,15 +1,15 @@
-#include "processes.h"
+#include "commands/processes.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "errors.h"
-#include "numbers.h"
+#include "language/script_error.h"
+#include "language/numbers.h"
 #include "session.h"
-#include "signames.h"
+#include "commands/signal_numbers.h"
 
-#include "emu/api/boot.h"
-#include "emu/api/memory.h"
+#include <emu/boot.h>
+#include <emu/memory.h>
 
 namespace tolmsh
 {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "strace.h"
-#include "user_buffer.h"
+#include "commands/strace.h"
+#include "commands/user_buffer.h"
 
-#include "emu/api/process.h"
+#include <emu/process.h>
 
 namespace tolmsh
 {

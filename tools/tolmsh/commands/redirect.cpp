@@ -1,11 +1,11 @@
-#include "redirect.h"
+#include "commands/redirect.h"
 
-#include "errnos.h"
-#include "processes.h"
+#include "commands/errno_names.h"
+#include "commands/processes.h"
 #include "session.h"
-#include "user_buffer.h"
+#include "commands/user_buffer.h"
 
-#include "emu/api/fs.h"
+#include <emu/fs.h>
 
 #include "asm/fcntl.h"
 

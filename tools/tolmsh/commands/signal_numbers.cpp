@@ -1,8 +1,8 @@
-#include "signames.h"
+#include "commands/signal_numbers.h"
 
 #include <cstdlib>
 
-#include "emu/api/process.h"
+#include <emu/process.h>
 
 #include "asm/signal.h"
 

@@ -1,5 +1,5 @@
-#ifndef TOLMSH_SIGNAMES_H
-#define TOLMSH_SIGNAMES_H
+#ifndef TOLMSH_SIGNAL_NUMBERS_H
+#define TOLMSH_SIGNAL_NUMBERS_H
 
 // Signals as a script names them and the console shows them: the board's names (from the kernel's
 // table), or numbers.

@@ -1,6 +1,6 @@
-#include "strace.h"
+#include "commands/strace.h"
 
-#include "errnos.h"
+#include "commands/errno_names.h"
 
 #include "asm/errno.h"
 

@@ -1,8 +1,8 @@
-#include "user_buffer.h"
+#include "commands/user_buffer.h"
 
-#include "errnos.h"
-#include "errors.h"
-#include "numbers.h"
+#include "commands/errno_names.h"
+#include "language/script_error.h"
+#include "language/numbers.h"
 
 namespace tolmsh
 {

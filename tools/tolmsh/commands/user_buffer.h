@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "emu/api/memory.h"
+#include <emu/memory.h>
 
 namespace tolmsh
 {

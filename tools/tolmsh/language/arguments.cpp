@@ -1,7 +1,7 @@
-#include "arguments.h"
+#include "language/arguments.h"
 
-#include "errors.h"
-#include "numbers.h"
+#include "language/script_error.h"
+#include "language/numbers.h"
 
 namespace tolmsh
 {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "commands.h"
-#include "user_buffer.h"
+#include "commands/commands.h"
+#include "commands/user_buffer.h"
 
 namespace tolmsh
 {

@@ -1,8 +1,8 @@
-#include "command_line.h"
+#include "language/command_line.h"
 
 #include <cctype>
 
-#include "errors.h"
+#include "language/script_error.h"
 
 namespace tolmsh
 {

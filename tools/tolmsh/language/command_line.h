@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "words.h"
+#include "language/words.h"
 
 namespace tolmsh
 {

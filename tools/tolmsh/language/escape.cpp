@@ -1,4 +1,4 @@
-#include "escape.h"
+#include "language/escape.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "language/numbers.h"
 
 #include <cerrno>
 #include <cstdio>

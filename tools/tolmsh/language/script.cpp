@@ -1,6 +1,6 @@
-#include "script.h"
+#include "language/script.h"
 
-#include "errors.h"
+#include "language/script_error.h"
 #include "session.h"
 
 namespace tolmsh

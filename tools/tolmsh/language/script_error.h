@@ -1,5 +1,5 @@
-#ifndef TOLMSH_ERRORS_H
-#define TOLMSH_ERRORS_H
+#ifndef TOLMSH_SCRIPT_ERROR_H
+#define TOLMSH_SCRIPT_ERROR_H
 
 // An error of the console itself (unknown command, bad argument, missing file): it ends a script
 // run.

@@ -1,4 +1,4 @@
-#include "sources.h"
+#include "language/sources.h"
 
 namespace tolmsh
 {

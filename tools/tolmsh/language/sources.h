@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "line_editor.h"
-#include "script.h"
+#include "terminal/line_editor.h"
+#include "language/script.h"
 
 namespace tolmsh
 {

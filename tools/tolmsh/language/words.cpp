@@ -1,6 +1,6 @@
-#include "words.h"
+#include "language/words.h"
 
-#include "errors.h"
+#include "language/script_error.h"
 
 namespace tolmsh
 {

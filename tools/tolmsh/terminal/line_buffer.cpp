@@ -1,4 +1,4 @@
-#include "line_buffer.h"
+#include "terminal/line_buffer.h"
 
 namespace tolmsh
 {

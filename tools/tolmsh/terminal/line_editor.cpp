@@ -1,12 +1,12 @@
-#include "line_editor.h"
+#include "terminal/line_editor.h"
 
 #include <cerrno>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "line_buffer.h"
-#include "output.h"
+#include "terminal/line_buffer.h"
+#include "terminal/output.h"
 
 namespace tolmsh
 {

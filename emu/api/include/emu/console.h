@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/api/process.h"
+#include <emu/process.h>
 
 namespace emu
 {

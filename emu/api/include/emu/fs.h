@@ -2,17 +2,17 @@
 #define EMU_API_FS_H
 
 // The file system calls of the board's processes, and what the console may show of the file tree.
-// Each call runs in the calling process under the signal rules of system calls (emu/api/process.h);
+// Each call runs in the calling process under the signal rules of system calls (emu/process.h);
 // results are the kernel's: a descriptor, a count or 0, or a negative board errno. Flags and modes
 // are the board's values (asm/fcntl.h, linux/stat.h); buffers are user addresses of the calling
-// process (emu/api/memory.h); paths are plain strings.
+// process (emu/memory.h); paths are plain strings.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "emu/api/memory.h"
-#include "emu/api/process.h"
+#include <emu/memory.h>
+#include <emu/process.h>
 
 namespace emu
 {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emu/api/process.h"
+#include <emu/process.h>
 
 namespace emu
 {
