@@ -34,7 +34,7 @@ std::vector<LoadedModule> loaded_modules()
                            m->permanent(),
                            kernel::module_state_name(m->state),
                            kernel::module_taint_flags(*m)};
-            for (const kernel::Module *user : m->users)
+            for (const kernel::ModuleRecord *user : m->users)
                 l.users.push_back(user->name);
             out.push_back(std::move(l));
         }

@@ -15,7 +15,7 @@ namespace kernel
 
 // What the module left is dropped after the report: its callbacks and tables were in its code,
 // which is about to be unmapped, and a later load of the module must not be charged with it.
-void report_module_leaks(const Module &m)
+void report_module_leaks(const ModuleRecord &m)
 {
     const char *name = m.name.c_str();
     if (const std::vector<SlabBlock> blocks = slab_blocks(m.mod); !blocks.empty()) {

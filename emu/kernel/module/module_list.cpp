@@ -13,9 +13,9 @@ namespace kernel
 namespace
 {
 
-std::list<std::unique_ptr<Module>> &list()
+std::list<std::unique_ptr<ModuleRecord>> &list()
 {
-    static std::list<std::unique_ptr<Module>> loaded;
+    static std::list<std::unique_ptr<ModuleRecord>> loaded;
     return loaded;
 }
 
@@ -32,12 +32,12 @@ Sync &sync()
 
 } // namespace
 
-const std::list<std::unique_ptr<Module>> &modules()
+const std::list<std::unique_ptr<ModuleRecord>> &modules()
 {
     return list();
 }
 
-Module *find_module(const char *name)
+ModuleRecord *find_module(const char *name)
 {
     for (const auto &m : list())
         if (m->name == name)
@@ -54,26 +54,26 @@ wait_queue_head_t &module_wq()
     return sync().wq;
 }
 
-Module *link_module(std::unique_ptr<Module> m)
+ModuleRecord *link_module(std::unique_ptr<ModuleRecord> m)
 {
     list().push_front(std::move(m));
     return list().front().get();
 }
 
-void module_unuse_all(Module &m)
+void module_unuse_all(ModuleRecord &m)
 {
-    for (Module *used : m.uses) {
+    for (ModuleRecord *used : m.uses) {
         used->users.remove(&m);
         module_put(used->mod);
     }
     m.uses.clear();
 }
 
-void free_module(Module *m)
+void free_module(ModuleRecord *m)
 {
     auto it = std::find_if(list().begin(), list().end(),
-                           [m](const std::unique_ptr<Module> &p) { return p.get() == m; });
-    std::unique_ptr<Module> owned = std::move(*it);
+                           [m](const std::unique_ptr<ModuleRecord> &p) { return p.get() == m; });
+    std::unique_ptr<ModuleRecord> owned = std::move(*it);
     list().erase(it);
     module_unuse_all(*m);
     report_module_leaks(*m);
@@ -95,7 +95,7 @@ void modules_shutdown()
 {
     // The latest first: a module goes before the modules it uses.
     while (!list().empty()) {
-        std::unique_ptr<Module> m = std::move(list().front());
+        std::unique_ptr<ModuleRecord> m = std::move(list().front());
         list().pop_front();
         dlclose(m->handle);
     }

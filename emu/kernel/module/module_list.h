@@ -21,15 +21,15 @@ wait_queue_head_t &module_wq();
 void modules_sync_init();
 
 // Puts the module at the head of the list.
-Module *link_module(std::unique_ptr<Module> m);
+ModuleRecord *link_module(std::unique_ptr<ModuleRecord> m);
 // Unlinks the module, drops its references on the modules it uses, reports what it left behind
 // and unmaps it. With module_mutex held.
-void free_module(Module *m);
+void free_module(ModuleRecord *m);
 // Drops the references a module holds on the modules it uses.
-void module_unuse_all(Module &m);
+void module_unuse_all(ModuleRecord &m);
 // After cleanup (or a failed init): reports to the log, as BUGs, the allocations, device
 // registrations and proc entries the module has not given back.
-void report_module_leaks(const Module &m);
+void report_module_leaks(const ModuleRecord &m);
 
 } // namespace kernel
 

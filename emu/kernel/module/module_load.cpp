@@ -31,7 +31,7 @@ bool compiler_runtime(std::string_view link_name)
 }
 
 // The export of that name by a loaded module, and the module.
-const ModuleExport *module_export(const std::string &name, Module **owner)
+const ModuleExport *module_export(const std::string &name, ModuleRecord **owner)
 {
     for (const auto &m : modules())
         for (const ModuleExport &e : m->exports)
@@ -44,7 +44,7 @@ const ModuleExport *module_export(const std::string &name, Module **owner)
 
 struct Found {
     bool found;
-    Module *owner; // null: the kernel's own export
+    ModuleRecord *owner; // null: the kernel's own export
 };
 
 // The definition a module binds to: the kernel's exports first, then those of loaded modules.
@@ -63,14 +63,14 @@ Found find_symbol(const ModuleImport &import, bool gplok)
     }
     if (import.link_name != import.name)
         return {false, nullptr};
-    Module *owner = nullptr;
+    ModuleRecord *owner = nullptr;
     const ModuleExport *e = module_export(import.name, &owner);
     if (e && (gplok || !e->gpl_only))
         return {true, owner};
     return {false, nullptr};
 }
 
-int strong_try_module_get(Module *m)
+int strong_try_module_get(ModuleRecord *m)
 {
     if (m->state == ModuleState::coming)
         return -EBUSY;
@@ -78,7 +78,7 @@ int strong_try_module_get(Module *m)
 }
 
 // Records that a uses b and takes a reference on b; waits a while for b to finish its init.
-bool use_module(Module *a, Module *b)
+bool use_module(ModuleRecord *a, ModuleRecord *b)
 {
     if (!b || std::find(a->uses.begin(), a->uses.end(), b) != a->uses.end())
         return true;
@@ -95,7 +95,7 @@ bool use_module(Module *a, Module *b)
     return true;
 }
 
-long resolve_symbols(Module *m, const ModuleFile &file)
+long resolve_symbols(ModuleRecord *m, const ModuleFile &file)
 {
     long err = 0;
     for (const ModuleImport &import : file.imports) {
@@ -112,10 +112,10 @@ long resolve_symbols(Module *m, const ModuleFile &file)
     return err;
 }
 
-long verify_export_symbols(const Module *m)
+long verify_export_symbols(const ModuleRecord *m)
 {
     for (const ModuleExport &e : m->exports) {
-        Module *owner = nullptr;
+        ModuleRecord *owner = nullptr;
         if (ksym_find(e.name.c_str()) || module_export(e.name, &owner)) {
             printk(KERN_ERR "%s: exports duplicate symbol %s (owned by %s)\n", m->name.c_str(),
                    e.name.c_str(), owner ? owner->name.c_str() : "kernel");
@@ -125,7 +125,7 @@ long verify_export_symbols(const Module *m)
     return 0;
 }
 
-long map_module(Module *m)
+long map_module(ModuleRecord *m)
 {
     if (void *stale = dlopen(m->path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
         dlclose(stale);
@@ -147,7 +147,7 @@ long map_module(Module *m)
     return 0;
 }
 
-long set_params(Module *m, const ModuleFile &file)
+long set_params(ModuleRecord *m, const ModuleFile &file)
 {
     std::vector<const struct kernel_param *> params;
     for (const std::string &record : file.param_records)
@@ -170,7 +170,7 @@ std::string canonical_path(const char *path)
 
 // Everything before init: read the file, bind it, map it, set its parameters. With module_mutex
 // held; on success the module is in the list, coming, holding its initial reference.
-long load_module(const char *path, const char *uargs, Module **loaded)
+long load_module(const char *path, const char *uargs, ModuleRecord **loaded)
 {
     const std::string real_path = canonical_path(path);
     ModuleFile file;
@@ -192,7 +192,7 @@ long load_module(const char *path, const char *uargs, Module **loaded)
         printk(KERN_ERR "%s: has static constructors\n", file.name.c_str());
         return -ENOEXEC;
     }
-    auto m = std::make_unique<Module>();
+    auto m = std::make_unique<ModuleRecord>();
     m->name = file.name;
     m->path = real_path;
     m->size = file.size;
@@ -222,7 +222,7 @@ long load_module(const char *path, const char *uargs, Module **loaded)
     }
     m->refs = 1;
     m->waiter = current;
-    Module *linked = link_module(std::move(m));
+    ModuleRecord *linked = link_module(std::move(m));
     if (long perr = set_params(linked, file)) {
         free_module(linked);
         return perr;
@@ -233,7 +233,7 @@ long load_module(const char *path, const char *uargs, Module **loaded)
 
 // Runs init_module; interrupts it left disabled are reported and enabled again, as the kernel's
 // initcall check does.
-int do_init(Module *m)
+int do_init(ModuleRecord *m)
 {
     const int ret = m->init();
     if (irqs_disabled()) {
@@ -252,7 +252,7 @@ long sys_init_module(const char *path, const char *args)
         return -EFAULT;
     if (down_interruptible(&module_mutex()) != 0)
         return -EINTR;
-    Module *m = nullptr;
+    ModuleRecord *m = nullptr;
     long err = load_module(path, args, &m);
     up(&module_mutex());
     if (err)

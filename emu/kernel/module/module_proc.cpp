@@ -22,7 +22,7 @@ const char *module_state_name(ModuleState state)
     return "Live";
 }
 
-std::string module_taint_flags(const Module &m)
+std::string module_taint_flags(const ModuleRecord &m)
 {
     if (!m.proprietary)
         return {};
@@ -41,7 +41,7 @@ std::string proc_modules_show()
     std::string text;
     for (const auto &m : modules()) {
         std::string used;
-        for (const Module *user : m->users)
+        for (const ModuleRecord *user : m->users)
             used += user->name + ",";
         if (m->permanent())
             used += "[permanent],";

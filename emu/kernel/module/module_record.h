@@ -24,7 +24,7 @@ enum class ModuleState {
     going, // being unloaded, or its init failed
 };
 
-struct Module {
+struct ModuleRecord {
     std::string name;
     std::string path;
     // The module's THIS_MODULE, inside its own data; its emu field points back here.
@@ -41,9 +41,9 @@ struct Module {
     bool proprietary = false; // its licence is not GPL-compatible
     std::vector<ModuleExport> exports;
     // Modules bound to this one's exports, the latest first; each holds a reference on it.
-    std::list<Module *> users;
+    std::list<ModuleRecord *> users;
     // Modules whose exports this one is bound to.
-    std::vector<Module *> uses;
+    std::vector<ModuleRecord *> uses;
     // The load command line; string parameters point into it.
     std::unique_ptr<char[]> args;
     // The task waiting in delete_module for the count to drop to zero.
@@ -54,8 +54,8 @@ struct Module {
 };
 
 // The loaded modules, the latest first (the order of /proc/modules).
-const std::list<std::unique_ptr<Module>> &modules();
-Module *find_module(const char *name);
+const std::list<std::unique_ptr<ModuleRecord>> &modules();
+ModuleRecord *find_module(const char *name);
 
 // The system calls, in the calling process (kernel::syscall); results as the kernel gives them.
 long sys_init_module(const char *path, const char *args);
@@ -71,7 +71,7 @@ std::string proc_modules_show();
 // "Live", "Loading" or "Unloading".
 const char *module_state_name(ModuleState state);
 // "(P)" for a module of another licence (with - or + while it goes or comes), else "".
-std::string module_taint_flags(const Module &m);
+std::string module_taint_flags(const ModuleRecord &m);
 
 // Licences under which a module may use GPL-only exports.
 bool license_is_gpl_compatible(const char *license);

@@ -6,9 +6,9 @@ namespace kernel
 
 namespace
 {
-Module *record(struct module *m)
+ModuleRecord *record(struct module *m)
 {
-    return static_cast<Module *>(m->emu);
+    return static_cast<ModuleRecord *>(m->emu);
 }
 } // namespace
 
@@ -23,7 +23,7 @@ int try_module_get(struct module *m)
 {
     if (!m)
         return 1;
-    Module *r = record(m);
+    ModuleRecord *r = record(m);
     if (r->state == ModuleState::going)
         return 0;
     ++r->refs;
@@ -35,7 +35,7 @@ void module_put(struct module *m)
 {
     if (!m)
         return;
-    Module *r = record(m);
+    ModuleRecord *r = record(m);
     --r->refs;
     // An unload waiting for the last reference rechecks the count.
     if (r->state == ModuleState::going && r->waiter)

@@ -12,7 +12,7 @@ namespace
 {
 
 // Sleeps, without module_mutex, until the last reference is dropped (module_put wakes the waiter).
-void wait_for_zero_refcount(Module *m)
+void wait_for_zero_refcount(ModuleRecord *m)
 {
     up(&module_mutex());
     for (;;) {
@@ -26,7 +26,7 @@ void wait_for_zero_refcount(Module *m)
 }
 
 // Why the module cannot go now, or 0; a module that can goes into the going state.
-long try_stop_module(Module *m, unsigned int flags)
+long try_stop_module(ModuleRecord *m, unsigned int flags)
 {
     if (!m->users.empty())
         return -EWOULDBLOCK;
@@ -53,7 +53,7 @@ long sys_delete_module(const char *name_user, unsigned int flags)
 
     if (down_interruptible(&module_mutex()) != 0)
         return -EINTR;
-    Module *m = find_module(name);
+    ModuleRecord *m = find_module(name);
     const long err = m ? try_stop_module(m, flags) : -ENOENT;
     if (err) {
         up(&module_mutex());
