@@ -125,18 +125,13 @@ void tty_console_init()
     make_node("console", S_IFCHR | 0600, MKDEV(tty_aux_major, console_minor));
 }
 
-} // namespace kernel
-
-namespace emu
+std::vector<emu::ConsoleText> console_take_output()
 {
-
-std::vector<ConsoleText> take_console_output()
-{
-    return kernel::with_cpu([] {
-        std::vector<ConsoleText> taken;
-        taken.swap(kernel::output());
+    return with_cpu([] {
+        std::vector<emu::ConsoleText> taken;
+        taken.swap(output());
         return taken;
     });
 }
 
-} // namespace emu
+} // namespace kernel

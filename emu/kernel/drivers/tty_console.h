@@ -6,6 +6,10 @@
 // the console, so a read gives end of file; what is written goes to the console output
 // (emu/console.h).
 
+#include <vector>
+
+#include <emu/console.h>
+
 namespace kernel
 {
 
@@ -16,6 +20,8 @@ constexpr unsigned int console_minor = 1;
 // At boot, after the file tree: registers both, makes /dev/tty (crw-rw-rw-) and /dev/console
 // (crw-------), and empties the console output.
 void tty_console_init();
+// What was written to the console since the last call, oldest first, and takes it.
+std::vector<emu::ConsoleText> console_take_output();
 
 } // namespace kernel
 

@@ -134,24 +134,19 @@ KERNEL_EXPORT(printk);
 
 } // extern "C"
 
-} // namespace kernel
-
-namespace emu
-{
-
 std::uint64_t log_mark()
 {
-    kernel::Log &l = kernel::klog();
+    Log &l = klog();
     std::lock_guard<std::mutex> lock(l.mutex);
     return l.next_seq;
 }
 
-std::vector<LogLine> log_since(std::uint64_t mark)
+std::vector<emu::LogLine> log_since(std::uint64_t mark)
 {
-    kernel::Log &l = kernel::klog();
+    Log &l = klog();
     std::lock_guard<std::mutex> lock(l.mutex);
-    std::vector<LogLine> out;
-    for (const LogLine &line : l.lines)
+    std::vector<emu::LogLine> out;
+    for (const emu::LogLine &line : l.lines)
         if (line.seq >= mark)
             out.push_back(line);
     return out;
@@ -159,14 +154,14 @@ std::vector<LogLine> log_since(std::uint64_t mark)
 
 std::string log_open_line()
 {
-    kernel::Log &l = kernel::klog();
+    Log &l = klog();
     std::lock_guard<std::mutex> lock(l.mutex);
     return l.line_open ? l.open_text : std::string();
 }
 
 void log_clear()
 {
-    kernel::Log &l = kernel::klog();
+    Log &l = klog();
     std::lock_guard<std::mutex> lock(l.mutex);
     l.lines.clear();
     l.bytes = 0;
@@ -174,18 +169,18 @@ void log_clear()
 
 long log_bug_count()
 {
-    kernel::Log &l = kernel::klog();
+    Log &l = klog();
     std::lock_guard<std::mutex> lock(l.mutex);
     return l.bugs;
 }
 
-std::vector<std::string> take_bug_reports()
+std::vector<std::string> log_take_bug_reports()
 {
-    kernel::Log &l = kernel::klog();
+    Log &l = klog();
     std::lock_guard<std::mutex> lock(l.mutex);
     std::vector<std::string> taken;
     taken.swap(l.untaken_bugs);
     return taken;
 }
 
-} // namespace emu
+} // namespace kernel

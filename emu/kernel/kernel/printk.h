@@ -5,7 +5,11 @@
 // reports. Its host side is emu/log.h.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include <emu/log.h>
 
 namespace kernel
 {
@@ -17,6 +21,14 @@ void log_count_bug(const std::string &headline);
 // Empties the log (at boot). Bug reports are kept: one made while the board before was shut down
 // must still fail the run that caused it.
 void log_reset();
+
+// The log as the host reads it (emu/log.h).
+std::uint64_t log_mark();
+std::vector<emu::LogLine> log_since(std::uint64_t mark);
+std::string log_open_line();
+void log_clear();
+long log_bug_count();
+std::vector<std::string> log_take_bug_reports();
 
 } // namespace kernel
 

@@ -9,8 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include <emu/boot.h>
-#include <emu/process.h>
 #include "kernel/cpu.h"
 #include "kernel/debug.h"
 #include "fs/lifecycle.h"
@@ -20,15 +18,6 @@
 #include "kernel/signal.h"
 #include "linux/errno.h"
 #include "linux/kernel.h"
-
-struct emu::Job::State {
-    Pid pid = 0;
-    UserCode code;
-    bool done = false;
-    Outcome outcome;
-    std::exception_ptr error;
-    std::condition_variable finished; // with sched_lock
-};
 
 namespace kernel
 {
@@ -228,197 +217,127 @@ void processes_reap()
     }
 }
 
-} // namespace kernel
-
-namespace emu
+emu::Pid process_spawn(const std::string &name, emu::Pid parent)
 {
-
-using kernel::Process;
-
-Pid spawn(const std::string &name, Pid parent)
-{
-    if (!booted())
-        throw std::runtime_error("the board is not booted");
     Process *p = new Process;
     bool parent_missing = false;
-    kernel::with_cpu([&] {
-        kernel::Task *parent_task = nullptr;
+    with_cpu([&] {
+        Task *parent_task = nullptr;
         if (parent) {
-            parent_task = kernel::find_task(parent);
-            if (!parent_task || parent_task->kind != kernel::TaskKind::process) {
+            parent_task = find_task(parent);
+            if (!parent_task || parent_task->kind != TaskKind::process) {
                 parent_missing = true;
                 return;
             }
         }
-        kernel::Task *t = kernel::task_create(kernel::TaskKind::process, name.c_str());
-        t->mm = std::make_unique<kernel::AddressSpace>();
+        Task *t = task_create(TaskKind::process, name.c_str());
+        t->mm = std::make_unique<AddressSpace>();
         t->parent = parent_task;
         t->process = p;
         p->task = t;
-        kernel::files_init(t, parent_task);
+        files_init(t, parent_task);
     });
     if (parent_missing) {
         delete p;
         throw std::invalid_argument("no process " + std::to_string(parent));
     }
-    Pid pid = p->task->ts.pid;
+    emu::Pid pid = p->task->ts.pid;
     {
-        auto lock = kernel::sched_lock();
-        kernel::registry()[pid] = p;
+        auto lock = sched_lock();
+        registry()[pid] = p;
     }
-    p->thread = std::thread(kernel::process_main, p);
+    p->thread = std::thread(process_main, p);
     return pid;
 }
 
-Pid Job::pid() const
+void process_start(emu::Pid pid, std::shared_ptr<emu::Job::State> job)
 {
-    return state_ ? state_->pid : 0;
-}
-
-bool Job::finished() const
-{
-    auto lock = kernel::sched_lock();
-    return state_ && state_->done;
-}
-
-Outcome Job::wait() const
-{
-    if (!state_)
-        throw std::logic_error("waiting for no job");
-    std::exception_ptr error;
-    Outcome o;
-    {
-        auto lock = kernel::sched_lock();
-        while (!state_->done)
-            state_->finished.wait(lock);
-        error = state_->error;
-        o = state_->outcome;
-    }
-    if (error)
-        std::rethrow_exception(error);
-    return o;
-}
-
-Job start(Pid pid, UserCode code)
-{
-    auto job = std::make_shared<Job::State>();
-    job->pid = pid;
-    job->code = std::move(code);
-    auto lock = kernel::sched_lock();
-    Process *p = kernel::process_for(pid);
+    auto lock = sched_lock();
+    Process *p = process_for(pid);
     if (!p)
         throw std::invalid_argument("no process " + std::to_string(pid));
-    p->work.push_back(job);
-    if (p->task->mode == kernel::TaskMode::idle)
-        kernel::cpu_set_mode(p->task, kernel::TaskMode::user);
+    p->work.push_back(std::move(job));
+    if (p->task->mode == TaskMode::idle)
+        cpu_set_mode(p->task, TaskMode::user);
     p->wake.notify_one();
-    return Job(job);
 }
 
-Outcome run(Pid pid, UserCode code)
+int process_kill(emu::Pid pid, int sig)
 {
-    if (self() == pid)
-        throw std::logic_error("a process cannot wait for its own code");
-    return start(pid, std::move(code)).wait();
-}
-
-void settle()
-{
-    kernel::settle();
-}
-
-int kill(Pid pid, int sig)
-{
-    return kernel::with_cpu([&] {
-        kernel::Task *t = kernel::find_task(pid);
-        if (!t || t->kind != kernel::TaskKind::process)
+    return with_cpu([&] {
+        Task *t = find_task(pid);
+        if (!t || t->kind != TaskKind::process)
             return -ESRCH;
-        return kernel::send_signal(t, sig);
+        return send_signal(t, sig);
     });
 }
 
-int set_signal_action(Pid pid, int sig, Disposition disposition, SignalHandler handler)
+int process_set_signal_action(emu::Pid pid, int sig, SignalAction action)
 {
-    kernel::SignalAction action;
-    switch (disposition) {
-    case Disposition::default_action:
-        action.disposition = kernel::SignalDisposition::default_action;
-        break;
-    case Disposition::ignore:
-        action.disposition = kernel::SignalDisposition::ignore;
-        break;
-    case Disposition::handler:
-        action.disposition = kernel::SignalDisposition::handler;
-        break;
-    case Disposition::handler_restart:
-        action.disposition = kernel::SignalDisposition::handler_restart;
-        break;
-    }
-    action.handler = std::move(handler);
-    return kernel::with_cpu([&] {
-        kernel::Task *t = kernel::find_task(pid);
-        if (!t || t->kind != kernel::TaskKind::process)
+    return with_cpu([&] {
+        Task *t = find_task(pid);
+        if (!t || t->kind != TaskKind::process)
             return -ESRCH;
-        return kernel::set_signal_action(t, sig, std::move(action));
+        return set_signal_action(t, sig, std::move(action));
     });
 }
 
-void sys_exit(int status)
+void process_exit_self(int status)
 {
-    kernel::Task *t = kernel::current_task();
-    if (t->kind != kernel::TaskKind::process || t->mode != kernel::TaskMode::user)
+    Task *t = current_task();
+    if (t->kind != TaskKind::process || t->mode != TaskMode::user)
         throw std::logic_error("sys_exit outside the user code of a process");
-    if (auto end = kernel::process_end(t))
-        throw kernel::ProcessEnd{*end};
-    kernel::cpu_enter(t);
-    kernel::do_exit(t, Outcome{.exited = true, .status = status});
+    if (auto end = process_end(t))
+        throw ProcessEnd{*end};
+    cpu_enter(t);
+    do_exit(t, emu::Outcome{.exited = true, .status = status});
 }
 
-Pid self()
+emu::Pid process_self()
 {
-    kernel::Task *t = kernel::current_task();
-    return t->kind == kernel::TaskKind::process ? t->ts.pid : 0;
+    Task *t = current_task();
+    return t->kind == TaskKind::process ? t->ts.pid : 0;
 }
 
-int exit_process(Pid pid, int status)
+int process_request_exit(emu::Pid pid, int status)
 {
-    auto lock = kernel::sched_lock();
-    Process *p = kernel::process_for(pid);
-    if (!p || p->task->mode == kernel::TaskMode::dead)
+    auto lock = sched_lock();
+    Process *p = process_for(pid);
+    if (!p || p->task->mode == TaskMode::dead)
         return -ESRCH;
     p->exit_requested = true;
     p->exit_status = status;
-    if (p->task->mode == kernel::TaskMode::idle)
-        kernel::cpu_set_mode(p->task, kernel::TaskMode::user);
+    if (p->task->mode == TaskMode::idle)
+        cpu_set_mode(p->task, TaskMode::user);
     p->wake.notify_one();
     return 0;
 }
 
-std::optional<Outcome> termination(Pid pid)
+std::optional<emu::Outcome> process_termination(emu::Pid pid)
 {
-    auto lock = kernel::sched_lock();
-    Process *p = kernel::find_process(pid);
+    auto lock = sched_lock();
+    Process *p = find_process(pid);
     if (!p)
         return std::nullopt;
     return p->end;
 }
 
-std::vector<ProcessInfo> processes()
+std::vector<emu::ProcessInfo> process_list()
 {
-    std::vector<ProcessInfo> out;
-    kernel::with_cpu([&] {
-        auto lock = kernel::sched_lock();
-        kernel::for_each_task([&](kernel::Task *t) {
+    std::vector<emu::ProcessInfo> out;
+    with_cpu([&] {
+        auto lock = sched_lock();
+        for_each_task([&](Task *t) {
             char state = 'R';
-            if (t->mode == kernel::TaskMode::idle)
+            if (t->mode == TaskMode::idle)
                 state = 'I';
-            else if (t->mode == kernel::TaskMode::kernel && t->asleep && !t->queued)
+            else if (t->mode == TaskMode::kernel && t->asleep && !t->queued)
                 state = t->ts.state == TASK_INTERRUPTIBLE ? 'S' : 'D';
-            out.push_back(ProcessInfo{t->ts.pid, t->ts.comm,
-                                      t->kind == kernel::TaskKind::kernel_thread, state});
+            out.push_back(
+                emu::ProcessInfo{t->ts.pid, t->ts.comm, t->kind == TaskKind::kernel_thread, state});
         });
     });
     return out;
 }
 
-} // namespace emu
+} // namespace kernel

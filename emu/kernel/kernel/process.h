@@ -4,9 +4,25 @@
 // User processes inside the kernel: the exit path and what the signal and system-call code ask of
 // a process. The host side is emu/process.h.
 
+#include <condition_variable>
+#include <exception>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <emu/process.h>
+#include "kernel/signal.h"
+
+// A piece of user code queued for a process, until it has run.
+struct emu::Job::State {
+    Pid pid = 0;
+    UserCode code;
+    bool done = false;
+    Outcome outcome;
+    std::exception_ptr error;
+    std::condition_variable finished; // with sched_lock
+};
 
 namespace kernel
 {
@@ -33,6 +49,19 @@ std::optional<emu::Outcome> process_end(Task *t);
 // ended ones are joined and those that could not end are reported and left behind.
 void processes_kill_all();
 void processes_reap();
+
+// Processes as the host makes and drives them (emu/process.h). Creating a process or queueing code
+// for one that does not exist throws std::invalid_argument; the others give -ESRCH.
+emu::Pid process_spawn(const std::string &name, emu::Pid parent);
+void process_start(emu::Pid pid, std::shared_ptr<emu::Job::State> job);
+int process_kill(emu::Pid pid, int sig);
+int process_set_signal_action(emu::Pid pid, int sig, SignalAction action);
+// From the process's own user code.
+[[noreturn]] void process_exit_self(int status);
+emu::Pid process_self();
+int process_request_exit(emu::Pid pid, int status);
+std::optional<emu::Outcome> process_termination(emu::Pid pid);
+std::vector<emu::ProcessInfo> process_list();
 
 } // namespace kernel
 

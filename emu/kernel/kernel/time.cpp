@@ -97,20 +97,14 @@ void time_reset()
     jiffies = INITIAL_JIFFIES;
 }
 
-} // namespace kernel
-
-namespace emu
+void clock_advance_ns(std::uint64_t ns)
 {
-
-void advance_ns(std::uint64_t ns)
-{
-    using kernel::clocks;
-    std::uint64_t target = kernel::with_cpu([] { return clocks().now_ns; }) + ns;
+    std::uint64_t target = with_cpu([] { return clocks().now_ns; }) + ns;
     for (;;) {
         // Whatever the last tick woke runs to its next sleep before time moves on.
-        kernel::settle();
-        bool ticked = kernel::in_interrupt([&] {
-            std::uint64_t next_tick = (clocks().ticks + 1) * kernel::nsec_per_tick;
+        settle();
+        bool ticked = in_interrupt([&] {
+            std::uint64_t next_tick = (clocks().ticks + 1) * nsec_per_tick;
             if (next_tick > target) {
                 clocks().now_ns = target;
                 return false;
@@ -118,55 +112,48 @@ void advance_ns(std::uint64_t ns)
             clocks().now_ns = next_tick;
             clocks().ticks++;
             kernel::jiffies = kernel::jiffies + 1;
-            kernel::Task *irq = kernel::current_task();
+            Task *irq = current_task();
             irq->in_timer = true;
-            kernel::run_timers(clocks().ticks);
+            run_timers(clocks().ticks);
             irq->in_timer = false;
             return true;
         });
         if (!ticked)
             break;
     }
-    kernel::settle();
+    settle();
 }
 
-void advance_ticks(unsigned long ticks)
+void clock_advance_ticks(unsigned long ticks)
 {
-    std::uint64_t to_tick = kernel::with_cpu([] {
-        return (kernel::clocks().ticks + 1) * kernel::nsec_per_tick - kernel::clocks().now_ns;
-    });
+    std::uint64_t to_tick =
+        with_cpu([] { return (clocks().ticks + 1) * nsec_per_tick - clocks().now_ns; });
     if (ticks == 0)
         return;
-    advance_ns(to_tick + (ticks - 1) * kernel::nsec_per_tick);
+    clock_advance_ns(to_tick + (ticks - 1) * nsec_per_tick);
 }
 
-void advance_ms(unsigned long ms)
+unsigned long clock_jiffies()
 {
-    advance_ns(static_cast<std::uint64_t>(ms) * 1'000'000);
+    return with_cpu([] { return static_cast<unsigned long>(kernel::jiffies); });
 }
 
-unsigned long jiffies()
+emu::ClockTime clock_monotonic()
 {
-    return kernel::with_cpu([] { return static_cast<unsigned long>(kernel::jiffies); });
+    return with_cpu([] { return split(static_cast<std::int64_t>(clocks().now_ns)); });
 }
 
-ClockTime monotonic()
+emu::ClockTime clock_wall()
 {
-    return kernel::with_cpu(
-        [] { return kernel::split(static_cast<std::int64_t>(kernel::clocks().now_ns)); });
+    return with_cpu([] { return split(wall_ns()); });
 }
 
-ClockTime wall_clock()
+void clock_set_wall(std::int64_t sec, std::int64_t usec)
 {
-    return kernel::with_cpu([] { return kernel::split(kernel::wall_ns()); });
-}
-
-void set_wall_clock(std::int64_t sec, std::int64_t usec)
-{
-    kernel::with_cpu([&] {
-        kernel::clocks().wall_at_boot_ns = sec * kernel::nsec_per_sec + usec * 1000 -
-                                           static_cast<std::int64_t>(kernel::clocks().now_ns);
+    with_cpu([&] {
+        clocks().wall_at_boot_ns =
+            sec * nsec_per_sec + usec * 1000 - static_cast<std::int64_t>(clocks().now_ns);
     });
 }
 
-} // namespace emu
+} // namespace kernel

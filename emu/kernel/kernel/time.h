@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include <emu/clock.h>
+
 namespace kernel
 {
 
@@ -13,6 +15,14 @@ constexpr std::uint64_t nsec_per_tick = 10'000'000; // HZ 100
 
 std::uint64_t ticks_since_boot();
 void time_reset();
+
+// The clocks as the host drives and reads them (emu/clock.h).
+void clock_advance_ns(std::uint64_t ns);
+void clock_advance_ticks(unsigned long ticks);
+unsigned long clock_jiffies();
+emu::ClockTime clock_monotonic();
+emu::ClockTime clock_wall();
+void clock_set_wall(std::int64_t sec, std::int64_t usec);
 
 } // namespace kernel
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include <emu/memory.h>
 #include "kernel/cpu.h"
 #include "mm/address_space.h"
 #include "kernel/sched.h"
@@ -286,106 +285,100 @@ void fail_all_user_faults()
     }
 }
 
-} // namespace kernel
-
-namespace emu
+long process_map(emu::Pid pid, std::uint32_t addr, std::size_t len, unsigned prot, unsigned flags)
 {
-
-long map(Pid pid, UserAddr addr, std::size_t len, unsigned prot, unsigned flags)
-{
-    return kernel::with_cpu([&]() -> long {
-        kernel::Task *t = kernel::process_task(pid);
+    return with_cpu([&]() -> long {
+        Task *t = process_task(pid);
         if (!t)
             return -ESRCH;
-        if (flags & ~map_fixed)
+        if (flags & ~emu::map_fixed)
             return -EINVAL;
-        return kernel::mm_map(*t->mm, addr, len, prot, flags & map_fixed);
+        return mm_map(*t->mm, addr, len, prot, flags & emu::map_fixed);
     });
 }
 
-int unmap(Pid pid, UserAddr addr, std::size_t len)
+int process_unmap(emu::Pid pid, std::uint32_t addr, std::size_t len)
 {
-    return kernel::with_cpu([&] {
-        kernel::Task *t = kernel::process_task(pid);
-        return t ? kernel::mm_unmap(*t->mm, addr, len) : -ESRCH;
+    return with_cpu([&] {
+        Task *t = process_task(pid);
+        return t ? mm_unmap(*t->mm, addr, len) : -ESRCH;
     });
 }
 
-int protect(Pid pid, UserAddr addr, std::size_t len, unsigned prot)
+int process_protect(emu::Pid pid, std::uint32_t addr, std::size_t len, unsigned prot)
 {
-    return kernel::with_cpu([&] {
-        kernel::Task *t = kernel::process_task(pid);
-        return t ? kernel::mm_protect(*t->mm, addr, len, prot) : -ESRCH;
+    return with_cpu([&] {
+        Task *t = process_task(pid);
+        return t ? mm_protect(*t->mm, addr, len, prot) : -ESRCH;
     });
 }
 
-long poke(Pid pid, UserAddr addr, const void *src, std::size_t len)
+long process_poke(emu::Pid pid, std::uint32_t addr, const void *src, std::size_t len)
 {
-    return kernel::user_mode_access(pid, addr, static_cast<std::uint8_t *>(const_cast<void *>(src)),
-                                    len, kernel::UserAccess::write);
+    return user_mode_access(pid, addr, static_cast<std::uint8_t *>(const_cast<void *>(src)), len,
+                            UserAccess::write);
 }
 
-long peek(Pid pid, UserAddr addr, void *dst, std::size_t len)
+long process_peek(emu::Pid pid, std::uint32_t addr, void *dst, std::size_t len)
 {
-    return kernel::user_mode_access(pid, addr, static_cast<std::uint8_t *>(dst), len,
-                                    kernel::UserAccess::read);
+    return user_mode_access(pid, addr, static_cast<std::uint8_t *>(dst), len, UserAccess::read);
 }
 
-int register_user_faults(Pid pid, UserAddr addr, std::size_t len)
+int process_register_faults(emu::Pid pid, std::uint32_t addr, std::size_t len)
 {
-    return kernel::with_cpu([&] {
-        kernel::Task *t = kernel::process_task(pid);
-        return t ? kernel::mm_register_faults(*t->mm, addr, len) : -ESRCH;
+    return with_cpu([&] {
+        Task *t = process_task(pid);
+        return t ? mm_register_faults(*t->mm, addr, len) : -ESRCH;
     });
 }
 
-std::vector<UserFault> pending_user_faults()
+std::vector<emu::UserFault> user_faults_pending()
 {
-    return kernel::with_cpu([] {
-        std::vector<UserFault> out;
-        for (kernel::PendingFault *f : kernel::pending())
-            if (f->state == kernel::PendingFault::waiting)
-                out.push_back(UserFault{f->task->ts.pid, f->addr, f->write});
+    return with_cpu([] {
+        std::vector<emu::UserFault> out;
+        for (PendingFault *f : pending())
+            if (f->state == PendingFault::waiting)
+                out.push_back(emu::UserFault{f->task->ts.pid, f->addr, f->write});
         return out;
     });
 }
 
-int resolve_user_fault(Pid pid, UserAddr addr, const void *contents, std::size_t len)
+int user_fault_resolve(emu::Pid pid, std::uint32_t addr, const void *contents, std::size_t len)
 {
-    if (len > page_size)
+    if (len > user_page_size)
         return -EINVAL;
-    return kernel::with_cpu([&] {
-        kernel::Task *t = kernel::process_task(pid);
+    return with_cpu([&] {
+        Task *t = process_task(pid);
         if (!t)
             return -ESRCH;
-        auto it = t->mm->pages.find(kernel::page_of(addr));
+        auto it = t->mm->pages.find(page_of(addr));
         if (it == t->mm->pages.end() || !it->second.missing)
             return -ENOENT;
-        std::uint8_t *data = kernel::page_data(it->second);
+        std::uint8_t *data = page_data(it->second);
         if (contents)
             std::memcpy(data, contents, len);
         it->second.missing = false;
-        kernel::finish_faults(*t->mm, it->first, 1, true);
+        finish_faults(*t->mm, it->first, 1, true);
         return 0;
     });
 }
 
-int fail_user_fault(Pid pid, UserAddr addr)
+int user_fault_fail(emu::Pid pid, std::uint32_t addr)
 {
-    return kernel::with_cpu([&] {
-        kernel::Task *t = kernel::process_task(pid);
+    return with_cpu([&] {
+        Task *t = process_task(pid);
         if (!t)
             return -ESRCH;
         bool any = false;
-        for (kernel::PendingFault *f : kernel::pending())
-            if (f->mm == t->mm.get() && f->state == kernel::PendingFault::waiting &&
-                kernel::page_of(f->addr) == kernel::page_of(addr))
+        for (PendingFault *f : pending())
+            if (f->mm == t->mm.get() && f->state == PendingFault::waiting &&
+                page_of(f->addr) == page_of(addr))
                 any = true;
         if (!any)
             return -ENOENT;
-        kernel::finish_faults(*t->mm, kernel::page_of(addr), 1, false);
+        finish_faults(*t->mm, page_of(addr), 1, false);
         return 0;
     });
 }
 
-} // namespace emu
+} // namespace kernel

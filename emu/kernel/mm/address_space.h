@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
+
+#include <emu/memory.h>
 
 namespace kernel
 {
@@ -52,6 +55,18 @@ std::size_t user_clear(Task *t, std::uint32_t uaddr, std::size_t n);
 
 // Fails every access waiting on a user fault (at shutdown).
 void fail_all_user_faults();
+
+// A process's memory as the host maps and touches it (emu/memory.h); -ESRCH for a pid that names
+// no process.
+long process_map(emu::Pid pid, std::uint32_t addr, std::size_t len, unsigned prot, unsigned flags);
+int process_unmap(emu::Pid pid, std::uint32_t addr, std::size_t len);
+int process_protect(emu::Pid pid, std::uint32_t addr, std::size_t len, unsigned prot);
+long process_poke(emu::Pid pid, std::uint32_t addr, const void *src, std::size_t len);
+long process_peek(emu::Pid pid, std::uint32_t addr, void *dst, std::size_t len);
+int process_register_faults(emu::Pid pid, std::uint32_t addr, std::size_t len);
+std::vector<emu::UserFault> user_faults_pending();
+int user_fault_resolve(emu::Pid pid, std::uint32_t addr, const void *contents, std::size_t len);
+int user_fault_fail(emu::Pid pid, std::uint32_t addr);
 
 } // namespace kernel
 

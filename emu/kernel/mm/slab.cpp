@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <emu/faults.h>
 #include "kernel/debug.h"
 #include "kernel/ksyms.h"
 #include "mm/slab.h"
@@ -197,32 +196,27 @@ void slab_reset()
     h.injected = 0;
 }
 
-} // namespace kernel
-
-namespace emu
-{
-
-void fail_kmalloc_nth(unsigned long n, const std::string &module)
+void slab_fail_nth(unsigned long n, const std::string &module)
 {
     if (n == 0)
         return;
-    kernel::Heap &h = kernel::heap();
+    Heap &h = heap();
     std::lock_guard<std::mutex> lock(h.mutex);
-    h.injections.push_back(kernel::Injection{n, module});
+    h.injections.push_back(Injection{n, module});
 }
 
-void clear_kmalloc_failures()
+void slab_clear_failures()
 {
-    kernel::Heap &h = kernel::heap();
+    Heap &h = heap();
     std::lock_guard<std::mutex> lock(h.mutex);
     h.injections.clear();
 }
 
-unsigned long injected_kmalloc_failures()
+unsigned long slab_injected_failures()
 {
-    kernel::Heap &h = kernel::heap();
+    Heap &h = heap();
     std::lock_guard<std::mutex> lock(h.mutex);
     return h.injected;
 }
 
-} // namespace emu
+} // namespace kernel

@@ -5,6 +5,7 @@
 // the kernel itself), for the loader's leak report at unload.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace kernel
@@ -25,6 +26,12 @@ std::size_t slab_free_all(const struct module *owner);
 // At boot: disarms injected failures; blocks left from before stay live but belong to no owner
 // of this boot.
 void slab_reset();
+
+// Injected kmalloc failures (emu/faults.h): the nth kmalloc from now fails, of the named module
+// only unless the name is ""; "kernel" names the kernel's own.
+void slab_fail_nth(unsigned long n, const std::string &module);
+void slab_clear_failures();
+unsigned long slab_injected_failures();
 
 } // namespace kernel
 

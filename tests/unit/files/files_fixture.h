@@ -14,7 +14,7 @@
 #include <emu/faults.h>
 #include <emu/fs.h>
 #include <emu/memory.h>
-#include "tests/unit/board_fixture.h"
+#include "board_fixture.h"
 
 // The board's numbers: errno, open flags, poll bits, ioctl codes, signals, file modes.
 #include "asm/errno.h"
