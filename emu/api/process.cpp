@@ -4,6 +4,7 @@
 
 #include <emu/boot.h>
 #include <emu/process.h>
+#include <emu/signal.h>
 #include "kernel/cpu.h"
 #include "kernel/process.h"
 #include "kernel/signal.h"
@@ -117,6 +118,23 @@ std::optional<Outcome> termination(Pid pid)
 std::vector<ProcessInfo> processes()
 {
     return kernel::process_list();
+}
+
+const char *signal_name(int sig)
+{
+    for (const SignalEntry &s : board_signals)
+        if (s.number == sig)
+            return s.name;
+    return nullptr;
+}
+
+int signal_number(const std::string &name)
+{
+    std::string full = name.rfind("SIG", 0) == 0 ? name : "SIG" + name;
+    for (const SignalEntry &s : board_signals)
+        if (full == s.name)
+            return s.number;
+    return 0;
 }
 
 } // namespace emu

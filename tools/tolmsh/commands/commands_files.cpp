@@ -13,8 +13,8 @@
 
 #include <emu/fs.h>
 
-#include "asm/fcntl.h"
-#include "linux/stat.h"
+#include <emu/fcntl.h>
+#include <emu/stat.h>
 
 namespace tolmsh
 {
@@ -37,7 +37,8 @@ int mknod(Session &s, Invocation &call)
     uint32_t minor = static_cast<uint32_t>(number_argument(call, i + 3, "minor", 0, 0xfffff));
     long result = 0;
     s.processes().run(*call.process, "mknod", [&] {
-        result = emu::sys_mknod(path.c_str(), S_IFCHR | mode, emu::make_dev(major, minor));
+        result =
+            emu::sys_mknod(path.c_str(), emu::board_S_IFCHR | mode, emu::make_dev(major, minor));
     });
     if (result < 0) {
         s.out.err("mknod: " + path + ": " + error_text(result) + "\n");
@@ -80,7 +81,9 @@ int mkdir(Session &s, Invocation &call)
 
 std::string mode_string(unsigned mode)
 {
-    std::string m = (mode & S_IFMT) == S_IFDIR ? "d" : (mode & S_IFMT) == S_IFCHR ? "c" : "-";
+    std::string m = (mode & emu::board_S_IFMT) == emu::board_S_IFDIR   ? "d"
+                    : (mode & emu::board_S_IFMT) == emu::board_S_IFCHR ? "c"
+                                                                       : "-";
     const char *rwx = "rwxrwxrwx";
     for (int bit = 0; bit < 9; bit++)
         m += (mode & (0400u >> bit)) ? rwx[bit] : '-';
@@ -90,7 +93,7 @@ std::string mode_string(unsigned mode)
 std::string long_entry(const emu::NodeInfo &n)
 {
     char line[512];
-    if ((n.mode & S_IFMT) == S_IFCHR)
+    if ((n.mode & emu::board_S_IFMT) == emu::board_S_IFCHR)
         snprintf(line, sizeof line, "%s    1 root     root     %4u, %3u %s",
                  mode_string(n.mode).c_str(), n.major, n.minor, n.name.c_str());
     else
@@ -119,7 +122,7 @@ int ls(Session &s, Invocation &call)
         emu::NodeInfo node;
         long result = emu::stat_node(path.c_str(), &node);
         std::vector<emu::NodeInfo> entries;
-        if (result == 0 && (node.mode & S_IFMT) == S_IFDIR)
+        if (result == 0 && (node.mode & emu::board_S_IFMT) == emu::board_S_IFDIR)
             result = emu::list_dir(path.c_str(), &entries);
         else if (result == 0)
             entries.push_back({path, node.mode, node.major, node.minor, node.size});
@@ -130,7 +133,7 @@ int ls(Session &s, Invocation &call)
         }
         std::sort(entries.begin(), entries.end(),
                   [](const auto &a, const auto &b) { return a.name < b.name; });
-        if (paths.size() > 1 && (node.mode & S_IFMT) == S_IFDIR)
+        if (paths.size() > 1 && (node.mode & emu::board_S_IFMT) == emu::board_S_IFDIR)
             s.out.out((i > 0 ? "\n" : "") + path + ":\n");
         for (const emu::NodeInfo &e : entries)
             s.out.out((long_form ? long_entry(e) : e.name) + "\n");
@@ -150,7 +153,7 @@ int cat(Session &s, Invocation &call)
         long opened = 0, got = 0;
         std::string text;
         s.processes().run(*call.process, "cat", [&] {
-            opened = emu::sys_open(path.c_str(), O_RDONLY);
+            opened = emu::sys_open(path.c_str(), emu::board_O_RDONLY);
             if (opened < 0)
                 return;
             while ((got = emu::sys_read(static_cast<int>(opened), buffer.address(), chunk)) > 0) {

@@ -12,7 +12,7 @@
 
 #include <emu/modules.h>
 
-#include "asm/errno.h"
+#include <emu/errno.h>
 
 namespace tolmsh
 {
@@ -39,13 +39,13 @@ std::string module_file(const std::string &given)
 std::string module_error(long err)
 {
     switch (err) {
-    case ENOEXEC:
+    case emu::board_ENOEXEC:
         return "invalid module format";
-    case ENOENT:
+    case emu::board_ENOENT:
         return "unknown symbol in module, or unknown parameter";
-    case ESRCH:
+    case emu::board_ESRCH:
         return "module has wrong symbol version";
-    case ENOSYS:
+    case emu::board_ENOSYS:
         return "kernel does not support requested operation";
     }
     return errno_text(static_cast<int>(err));

@@ -15,8 +15,8 @@
 #include <emu/fs.h>
 #include <emu/process.h>
 
-#include "asm/errno.h"
-#include "asm/signal.h"
+#include <emu/errno.h>
+#include <emu/signal.h>
 
 namespace tolmsh
 {
@@ -45,7 +45,7 @@ int proc(Session &s, Invocation &call)
 
 int kill(Session &s, Invocation &call)
 {
-    int sig = SIGTERM;
+    int sig = emu::board_SIGTERM;
     size_t i = 1;
     if (i < call.args.size() && call.args[i] == "-s" && i + 1 < call.args.size()) {
         sig = signal_by_name(call.args[i + 1]);
@@ -63,7 +63,7 @@ int kill(Session &s, Invocation &call)
     int status = 0;
     for (; i < call.args.size(); i++) {
         Process &p = named(s, "kill", call.args[i]);
-        int r = p.ended ? -ESRCH : emu::kill(p.pid, sig);
+        int r = p.ended ? -emu::board_ESRCH : emu::kill(p.pid, sig);
         if (r < 0) {
             s.out.err("kill: can't kill " + p.name + ": " + error_text(r) + "\n");
             status = 1;

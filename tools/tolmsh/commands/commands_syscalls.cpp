@@ -16,7 +16,7 @@
 
 #include <emu/fs.h>
 
-#include "asm/fcntl.h"
+#include <emu/fcntl.h>
 
 namespace tolmsh
 {
@@ -73,7 +73,7 @@ int open_call(Session &s, Invocation &call)
     sc.text.name = "open";
     sc.text.in = {quote_text(path, s.options.strsize), open_flags_string(flags)};
     // The mode matters, and strace shows it, only when the call may create the file.
-    if (call.args.size() > 3 || (flags & O_CREAT)) {
+    if (call.args.size() > 3 || (flags & emu::board_O_CREAT)) {
         char m[16];
         snprintf(m, sizeof m, "%#o", mode);
         sc.text.in.push_back(m);

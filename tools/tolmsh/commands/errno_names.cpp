@@ -1,68 +1,13 @@
 #include "commands/errno_names.h"
 
-#include "asm/errno.h"
+#include <emu/errno.h>
 
 namespace tolmsh
 {
 
-namespace
-{
-
-// The kernel's restart codes never reach user code; strace names them when a kernel lets one out.
-const ErrnoName table[] = {
-    {EPERM, "EPERM", "Operation not permitted"},
-    {ENOENT, "ENOENT", "No such file or directory"},
-    {ESRCH, "ESRCH", "No such process"},
-    {EINTR, "EINTR", "Interrupted system call"},
-    {EIO, "EIO", "Input/output error"},
-    {ENXIO, "ENXIO", "No such device or address"},
-    {E2BIG, "E2BIG", "Argument list too long"},
-    {ENOEXEC, "ENOEXEC", "Exec format error"},
-    {EBADF, "EBADF", "Bad file descriptor"},
-    {ECHILD, "ECHILD", "No child processes"},
-    {EAGAIN, "EAGAIN", "Resource temporarily unavailable"},
-    {ENOMEM, "ENOMEM", "Cannot allocate memory"},
-    {EACCES, "EACCES", "Permission denied"},
-    {EFAULT, "EFAULT", "Bad address"},
-    {ENOTBLK, "ENOTBLK", "Block device required"},
-    {EBUSY, "EBUSY", "Device or resource busy"},
-    {EEXIST, "EEXIST", "File exists"},
-    {EXDEV, "EXDEV", "Invalid cross-device link"},
-    {ENODEV, "ENODEV", "No such device"},
-    {ENOTDIR, "ENOTDIR", "Not a directory"},
-    {EISDIR, "EISDIR", "Is a directory"},
-    {EINVAL, "EINVAL", "Invalid argument"},
-    {ENFILE, "ENFILE", "Too many open files in system"},
-    {EMFILE, "EMFILE", "Too many open files"},
-    {ENOTTY, "ENOTTY", "Inappropriate ioctl for device"},
-    {ETXTBSY, "ETXTBSY", "Text file busy"},
-    {EFBIG, "EFBIG", "File too large"},
-    {ENOSPC, "ENOSPC", "No space left on device"},
-    {ESPIPE, "ESPIPE", "Illegal seek"},
-    {EROFS, "EROFS", "Read-only file system"},
-    {EMLINK, "EMLINK", "Too many links"},
-    {EPIPE, "EPIPE", "Broken pipe"},
-    {EDOM, "EDOM", "Numerical argument out of domain"},
-    {ERANGE, "ERANGE", "Numerical result out of range"},
-    {EDEADLK, "EDEADLK", "Resource deadlock avoided"},
-    {ENAMETOOLONG, "ENAMETOOLONG", "File name too long"},
-    {EOVERFLOW, "EOVERFLOW", "Value too large for defined data type"},
-    {ENOSYS, "ENOSYS", "Function not implemented"},
-    {ELOOP, "ELOOP", "Too many levels of symbolic links"},
-    {ENOTEMPTY, "ENOTEMPTY", "Directory not empty"},
-    {EOPNOTSUPP, "EOPNOTSUPP", "Operation not supported"},
-    {ETIMEDOUT, "ETIMEDOUT", "Connection timed out"},
-    {ERESTARTSYS, "ERESTARTSYS", "To be restarted if SA_RESTART is set"},
-    {ERESTARTNOINTR, "ERESTARTNOINTR", "To be restarted"},
-    {ERESTARTNOHAND, "ERESTARTNOHAND", "To be restarted if no handler"},
-    {ENOIOCTLCMD, "ENOIOCTLCMD", "No ioctl command"},
-};
-
-} // namespace
-
 const ErrnoName *errno_find(int number)
 {
-    for (const ErrnoName &e : table)
+    for (const ErrnoName &e : emu::board_errnos)
         if (e.number == number)
             return &e;
     return nullptr;
@@ -90,8 +35,8 @@ std::string error_text(long result)
 int errno_by_name(const std::string &name)
 {
     if (name == "EWOULDBLOCK")
-        return EWOULDBLOCK;
-    for (const ErrnoName &e : table)
+        return emu::board_EWOULDBLOCK;
+    for (const ErrnoName &e : emu::board_errnos)
         if (name == e.name)
             return e.number;
     return 0;

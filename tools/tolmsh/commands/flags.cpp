@@ -5,9 +5,9 @@
 
 #include "language/numbers.h"
 
-#include "asm/fcntl.h"
-#include "asm/ioctl.h"
-#include "asm/poll.h"
+#include <emu/fcntl.h>
+#include <emu/ioctl.h>
+#include <emu/poll.h>
 
 namespace tolmsh
 {
@@ -20,30 +20,35 @@ struct Flag {
     const char *name;
 };
 
-const Flag access_modes[] = {
-    {O_RDONLY, "O_RDONLY"}, {O_WRONLY, "O_WRONLY"}, {O_RDWR, "O_RDWR"}, {O_ACCMODE, "O_ACCMODE"}};
+// A flag of the board by its name, with that name.
+#define FLAG(name)                                                                                 \
+    {                                                                                              \
+        static_cast<uint32_t>(emu::board_##name), #name                                            \
+    }
+
+const Flag access_modes[] = {FLAG(O_RDONLY), FLAG(O_WRONLY), FLAG(O_RDWR), FLAG(O_ACCMODE)};
 
 const Flag open_flags[] = {
-    {O_APPEND, "O_APPEND"}, {O_SYNC, "O_SYNC"}, {O_NONBLOCK, "O_NONBLOCK"}, {O_CREAT, "O_CREAT"},
-    {O_TRUNC, "O_TRUNC"},   {O_EXCL, "O_EXCL"}, {O_NOCTTY, "O_NOCTTY"},
+    FLAG(O_APPEND), FLAG(O_SYNC), FLAG(O_NONBLOCK), FLAG(O_CREAT),
+    FLAG(O_TRUNC),  FLAG(O_EXCL), FLAG(O_NOCTTY),
 };
 
 // POLLWRNORM is POLLOUT on the board; it is shown under the first name.
 const Flag poll_bits[] = {
-    {POLLIN, "POLLIN"},         {POLLPRI, "POLLPRI"},       {POLLOUT, "POLLOUT"},
-    {POLLERR, "POLLERR"},       {POLLHUP, "POLLHUP"},       {POLLNVAL, "POLLNVAL"},
-    {POLLRDNORM, "POLLRDNORM"}, {POLLRDBAND, "POLLRDBAND"}, {POLLWRBAND, "POLLWRBAND"},
-    {POLLMSG, "POLLMSG"},       {POLLREMOVE, "POLLREMOVE"}, {POLLRDHUP, "POLLRDHUP"},
+    FLAG(POLLIN),     FLAG(POLLPRI),  FLAG(POLLOUT),    FLAG(POLLERR),
+    FLAG(POLLHUP),    FLAG(POLLNVAL), FLAG(POLLRDNORM), FLAG(POLLRDBAND),
+    FLAG(POLLWRBAND), FLAG(POLLMSG),  FLAG(POLLREMOVE), FLAG(POLLRDHUP),
 };
 
 // Names that are accepted but shown under the first name of their value.
-const Flag open_aliases[] = {{O_NDELAY, "O_NDELAY"}};
-const Flag poll_aliases[] = {{POLLWRNORM, "POLLWRNORM"}};
+const Flag open_aliases[] = {FLAG(O_NDELAY)};
+const Flag poll_aliases[] = {FLAG(POLLWRNORM)};
 
 const Flag ioctl_cmds[] = {
-    {FIONREAD, "FIONREAD"}, {FIONBIO, "FIONBIO"},   {FIOASYNC, "FIOASYNC"},
-    {FIOCLEX, "FIOCLEX"},   {FIONCLEX, "FIONCLEX"}, {FIOQSIZE, "FIOQSIZE"},
+    FLAG(FIONREAD), FLAG(FIONBIO), FLAG(FIOASYNC), FLAG(FIOCLEX), FLAG(FIONCLEX), FLAG(FIOQSIZE),
 };
+
+#undef FLAG
 
 template <size_t N>
 bool lookup(const Flag (&table)[N], std::string_view name, uint32_t &value)
@@ -104,8 +109,8 @@ bool parse_open_flags(const std::string &text, uint32_t &flags)
 
 std::string open_flags_string(uint32_t flags)
 {
-    std::string out = access_modes[flags & O_ACCMODE].name;
-    uint32_t rest = flags & ~static_cast<uint32_t>(O_ACCMODE);
+    std::string out = access_modes[flags & emu::board_O_ACCMODE].name;
+    uint32_t rest = flags & ~static_cast<uint32_t>(emu::board_O_ACCMODE);
     append_bits(out, rest, open_flags);
     if (rest)
         out += "|" + hex(rest);
@@ -142,25 +147,25 @@ std::string ioctl_cmd_string(uint32_t cmd)
         if (f.value == cmd)
             return f.name;
     const char *dirs;
-    switch (_IOC_DIR(cmd)) {
-    case _IOC_NONE:
+    switch (emu::ioc_dir(cmd)) {
+    case emu::board__IOC_NONE:
         dirs = "_IOC_NONE";
         break;
-    case _IOC_READ:
+    case emu::board__IOC_READ:
         dirs = "_IOC_READ";
         break;
-    case _IOC_WRITE:
+    case emu::board__IOC_WRITE:
         dirs = "_IOC_WRITE";
         break;
-    case _IOC_READ | _IOC_WRITE:
+    case emu::board__IOC_READ | emu::board__IOC_WRITE:
         dirs = "_IOC_READ|_IOC_WRITE";
         break;
     default:
         return hex(cmd); // not in the board's encoding
     }
     char buf[96];
-    snprintf(buf, sizeof buf, "_IOC(%s, %#x, %#x, %#x)", dirs, _IOC_TYPE(cmd), _IOC_NR(cmd),
-             _IOC_SIZE(cmd));
+    snprintf(buf, sizeof buf, "_IOC(%s, %#x, %#x, %#x)", dirs, emu::ioc_type(cmd), emu::ioc_nr(cmd),
+             emu::ioc_size(cmd));
     return buf;
 }
 

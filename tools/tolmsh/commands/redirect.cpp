@@ -7,7 +7,7 @@
 
 #include <emu/fs.h>
 
-#include "asm/fcntl.h"
+#include <emu/fcntl.h>
 
 namespace tolmsh
 {
@@ -17,7 +17,8 @@ int write_to_file(Session &s, Process &p, const std::string &path, bool append,
 {
     UserBuffer buffer(p.pid, BufferSpec{}, text.size(), text);
     long opened = 0, written = 0;
-    int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+    int flags = emu::board_O_WRONLY | emu::board_O_CREAT |
+                (append ? emu::board_O_APPEND : emu::board_O_TRUNC);
     s.processes().run(p, "sh", [&] {
         opened = emu::sys_open(path.c_str(), flags, 0666);
         if (opened < 0)

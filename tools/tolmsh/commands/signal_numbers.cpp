@@ -4,7 +4,7 @@
 
 #include <emu/process.h>
 
-#include "asm/signal.h"
+#include <emu/signal.h>
 
 namespace tolmsh
 {
@@ -20,7 +20,7 @@ int signal_by_name(const std::string &name)
 {
     if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
         long n = std::strtol(name.c_str(), nullptr, 10);
-        return n > 0 && n < _NSIG ? static_cast<int>(n) : 0;
+        return n > 0 && n < emu::board__NSIG ? static_cast<int>(n) : 0;
     }
     return emu::signal_number(name);
 }
