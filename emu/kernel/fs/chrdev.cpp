@@ -1,5 +1,4 @@
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -132,7 +131,7 @@ std::string chrdev_show()
     for (const CharDevice *head : chrdevs) {
         for (const CharDevice *cd = head; cd; cd = cd->next) {
             char line[80];
-            std::snprintf(line, sizeof(line), "%3u %s\n", cd->major, cd->name);
+            snprintf(line, sizeof(line), "%3u %s\n", cd->major, cd->name);
             text += line;
         }
     }

@@ -1,10 +1,10 @@
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fs/namei.h"
 #include "linux/errno.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -23,7 +23,7 @@ int split(const char *path, Components *out)
         return -EFAULT;
     if (!*path)
         return -ENOENT;
-    size_t len = std::strlen(path);
+    size_t len = strlen(path);
     if (len >= path_max)
         return -ENAMETOOLONG;
     const char *p = path;

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "fs/node_fops.h"
 #include "linux/kernel.h"
 #include "linux/slab.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -28,7 +28,7 @@ bool xlate_proc_name(const char *name, ProcNode **dir, const char **last)
 {
     ProcNode *de = *dir;
     const char *cp = name;
-    for (const char *next; (next = std::strchr(cp, '/')) != nullptr; cp = next + 1) {
+    for (const char *next; (next = strchr(cp, '/')) != nullptr; cp = next + 1) {
         std::shared_ptr<Node> child = child_named(*de, std::string(cp, next));
         if (!child || !child->is_dir())
             return false;
@@ -55,7 +55,7 @@ ProcNode *proc_create(const char *name, mode_t mode, struct proc_dir_entry *pare
     const char *fn = nullptr;
     if (!dir || !dir->is_dir() || !xlate_proc_name(name, &dir, &fn) || !*fn)
         return nullptr;
-    size_t len = std::strlen(fn);
+    size_t len = strlen(fn);
     void *record = kmalloc(sizeof(struct proc_dir_entry) + len + 1, GFP_KERNEL);
     if (!record)
         return nullptr;

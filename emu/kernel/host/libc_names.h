@@ -4,8 +4,8 @@
 // The emulated kernel is host C++, and the C++ library's headers bring in C library headers whose
 // names the kernel API defines with the board's values: <string> and <mutex> include <cerrno>, and
 // GoogleTest, in the white-box tests, <csignal> and <sys/stat.h>; the C++ library's own inline code
-// (threads, semaphores) uses the host's errno values. So the C++ library headers the kernel uses are
-// all read here first, with the host's names, and then the names the board defines are dropped;
+// (threads, semaphores) uses the host's errno values. So the C++ library headers the kernel uses
+// are all read here first, with the host's names, and then the names the board defines are dropped;
 // their include guards keep them from coming back. Whatever the order of a file's includes, the
 // kernel API's names then have the board's values; a name missing from these lists, or a C++
 // library header read only later that needs the host's names, stops the build. A kernel file

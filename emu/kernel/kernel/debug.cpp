@@ -1,11 +1,9 @@
-#include <dlfcn.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "kernel/debug.h"
+#include "host/program.h"
+#include "host/shared_objects.h"
 #include "kernel/printk.h"
 #include "kernel/sched.h"
 #include "kernel/ksyms.h"
@@ -27,18 +25,18 @@ void report_bug(const char *fmt, ...)
 
 std::string code_location(const void *code)
 {
-    Dl_info where{};
-    if (!code || !dladdr(code, &where) || !where.dli_fname)
+    host::ObjectAddress where;
+    if (!host::object_at(code, &where))
         return "?";
-    std::string file = where.dli_fname;
+    std::string file = where.file;
     if (auto slash = file.rfind('/'); slash != std::string::npos)
         file.erase(0, slash + 1);
     if (file.empty())
         file = "main";
     char offset[32];
-    std::snprintf(offset, sizeof offset, "+0x%lx",
-                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(code) -
-                                             reinterpret_cast<std::uintptr_t>(where.dli_fbase)));
+    snprintf(offset, sizeof offset, "+0x%lx",
+             static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(code) -
+                                        reinterpret_cast<std::uintptr_t>(where.base)));
     return file + offset;
 }
 
@@ -65,8 +63,8 @@ void panic(const char *fmt, ...)
     vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
     printk(KERN_EMERG "Kernel panic - not syncing: %s\n", text);
-    std::fprintf(stderr, "Kernel panic - not syncing: %s\n", text);
-    std::abort();
+    host::print_error(("Kernel panic - not syncing: " + std::string(text) + "\n").c_str());
+    host::abort_program();
 }
 
 extern "C" {

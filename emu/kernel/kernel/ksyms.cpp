@@ -1,6 +1,5 @@
 #include "kernel/ksyms.h"
 
-#include <cstring>
 #include <map>
 #include <string>
 

@@ -1,10 +1,10 @@
-#include <thread>
 #include <vector>
 
 #include "kernel/cpu.h"
 #include "kernel/debug.h"
 #include "kernel/ksyms.h"
 #include "kernel/kthread.h"
+#include "host/thread.h"
 #include "kernel/sched.h"
 #include "linux/errno.h"
 #include "linux/kernel.h"
@@ -20,7 +20,7 @@ struct KThread {
     bool exited = false;
     int result = 0;
     Task *stopper = nullptr; // the task waiting in kthread_stop
-    std::thread thread;
+    host::Thread thread;
 };
 
 namespace
@@ -64,7 +64,7 @@ struct task_struct *kthread_run_fn(int (*fn)(void *data), void *data, const char
     // It runs once the creator gives up the CPU, like any task that was woken.
     t->asleep = true;
     cpu_make_runnable(t);
-    t->kthread->thread = std::thread(kthread_main, t);
+    t->kthread->thread.start([t] { kthread_main(t); });
     return &t->ts;
 }
 KERNEL_EXPORT(kthread_run_fn);

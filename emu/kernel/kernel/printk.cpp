@@ -1,12 +1,11 @@
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <emu/log.h>
+#include "host/program.h"
 #include "kernel/ksyms.h"
 #include "kernel/printk.h"
 #include "linux/kernel.h"
@@ -34,7 +33,7 @@ struct Log {
     long bugs = 0;
     std::vector<std::string> untaken_bugs;
     // TOLM_KLOG=1 in the environment copies every line to stderr, to follow a test's kernel.
-    bool echo = std::getenv("TOLM_KLOG") != nullptr;
+    bool echo = host::env_set("TOLM_KLOG");
 };
 
 Log &klog()
@@ -46,7 +45,7 @@ Log &klog()
 void complete_line(Log &l)
 {
     if (l.echo)
-        std::fprintf(stderr, "<%d>%s\n", l.open_level, l.open_text.c_str());
+        host::print_error(("<" + std::to_string(l.open_level) + ">" + l.open_text + "\n").c_str());
     l.bytes += l.open_text.size() + 4;
     l.lines.push_back(emu::LogLine{l.next_seq++, l.open_level, std::move(l.open_text)});
     l.open_text.clear();

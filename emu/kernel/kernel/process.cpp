@@ -6,9 +6,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "host/thread.h"
 #include "kernel/cpu.h"
 #include "kernel/debug.h"
 #include "fs/lifecycle.h"
@@ -24,7 +24,7 @@ namespace kernel
 
 struct Process {
     Task *task = nullptr;
-    std::thread thread;
+    host::Thread thread;
     std::condition_variable wake; // work, a signal or an exit request (with sched_lock)
     std::deque<std::shared_ptr<emu::Job::State>> work;
     bool signal_arrived = false;
@@ -246,7 +246,7 @@ emu::Pid process_spawn(const std::string &name, emu::Pid parent)
         auto lock = sched_lock();
         registry()[pid] = p;
     }
-    p->thread = std::thread(process_main, p);
+    p->thread.start([p] { process_main(p); });
     return pid;
 }
 

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "kernel/sched.h"
 #include "asm/uaccess.h"
 #include "linux/kernel.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -57,7 +57,7 @@ Task::Task(TaskKind k, pid_t pid, const char *name) : kind(k)
     ts.state = TASK_RUNNING;
     ts.pid = pid;
     ts.tgid = pid;
-    std::strncpy(ts.comm, name, TASK_COMM_LEN - 1);
+    strncpy(ts.comm, name, TASK_COMM_LEN - 1);
     ts.addr_limit = USER_DS;
     ts.emu = this;
     mode = kind == TaskKind::kernel_thread ? TaskMode::kernel : TaskMode::idle;

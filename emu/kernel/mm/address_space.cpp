@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <list>
 #include <memory>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "kernel/sched.h"
 #include "linux/errno.h"
 #include "linux/sched.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -124,7 +124,7 @@ std::uint8_t *page_data(UserPage &p)
 {
     if (!p.data) {
         p.data = std::make_unique<std::uint8_t[]>(user_page_size);
-        std::memset(p.data.get(), 0, user_page_size);
+        memset(p.data.get(), 0, user_page_size);
     }
     return p.data.get();
 }
@@ -151,11 +151,11 @@ std::size_t copy_pages(Task *t, std::uint32_t uaddr, std::uint8_t *kbuf, std::si
         std::size_t chunk = std::min(n - done, std::size_t(user_page_size) - offset);
         std::uint8_t *page = page_data(it->second) + offset;
         if (access == UserAccess::read)
-            std::memcpy(kbuf + done, page, chunk);
+            memcpy(kbuf + done, page, chunk);
         else if (kbuf)
-            std::memcpy(page, kbuf + done, chunk);
+            memcpy(page, kbuf + done, chunk);
         else
-            std::memset(page, 0, chunk);
+            memset(page, 0, chunk);
         done += chunk;
     }
     return n - done;
@@ -356,7 +356,7 @@ int user_fault_resolve(emu::Pid pid, std::uint32_t addr, const void *contents, s
             return -ENOENT;
         std::uint8_t *data = page_data(it->second);
         if (contents)
-            std::memcpy(data, contents, len);
+            memcpy(data, contents, len);
         it->second.missing = false;
         finish_faults(*t->mm, it->first, 1, true);
         return 0;

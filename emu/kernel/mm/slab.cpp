@@ -1,17 +1,17 @@
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "host/heap.h"
 #include "kernel/debug.h"
 #include "kernel/ksyms.h"
 #include "mm/slab.h"
 #include "linux/kernel.h"
 #include "linux/module.h"
 #include "linux/slab.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -103,10 +103,10 @@ void *__kmalloc_owned(size_t size, gfp_t flags, const void *caller_module)
         return zero_size_ptr;
     if (size > kmalloc_max_size)
         return nullptr;
-    void *block = std::malloc(size);
+    void *block = host::heap_alloc(size);
     if (!block)
         return nullptr;
-    std::memset(block, (flags & __GFP_ZERO) ? 0 : poison_inuse, size);
+    memset(block, (flags & __GFP_ZERO) ? 0 : poison_inuse, size);
     std::lock_guard<std::mutex> lock(h.mutex);
     h.live[block] = Live{size, owner, h.allocations++};
     return block;
@@ -123,7 +123,7 @@ void kfree(const void *block)
         auto it = h.live.find(block);
         if (it != h.live.end()) {
             h.live.erase(it);
-            std::free(const_cast<void *>(block));
+            host::heap_free(const_cast<void *>(block));
             return;
         }
     }
@@ -175,7 +175,7 @@ std::size_t slab_free_all(const struct module *owner)
             ++it;
             continue;
         }
-        std::free(const_cast<void *>(it->first));
+        host::heap_free(const_cast<void *>(it->first));
         it = h.live.erase(it);
         n++;
     }

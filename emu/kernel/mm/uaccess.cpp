@@ -1,11 +1,11 @@
 #include <cstdint>
-#include <cstring>
 
 #include "kernel/debug.h"
 #include "kernel/ksyms.h"
 #include "mm/address_space.h"
 #include "kernel/sched.h"
 #include "asm/uaccess.h"
+#include "linux/string.h"
 
 // User pointers are the process's 32-bit user addresses carried in pointer-sized values.
 
@@ -52,7 +52,7 @@ unsigned long copy_from_user(void *to, const void __user *from, unsigned long n)
         left = user_copy(current_task(), user_address(from), to, n, UserAccess::read);
     }
     if (left)
-        std::memset(static_cast<char *>(to) + (n - left), 0, left);
+        memset(static_cast<char *>(to) + (n - left), 0, left);
     return left;
 }
 KERNEL_EXPORT(copy_from_user);

@@ -1,10 +1,10 @@
 #include "module/elf_file.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cstring>
 #include <limits>
+
+#include "host/shared_objects.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -87,11 +87,11 @@ struct HostIdentity {
 // The kernel library's own ELF header, as mapped: the identity a loadable object must share.
 HostIdentity host_identity()
 {
-    Dl_info info{};
-    dladdr(reinterpret_cast<const void *>(&host_identity), &info);
-    const auto *header = static_cast<const std::uint8_t *>(info.dli_fbase);
+    host::ObjectAddress self{};
+    host::object_at(reinterpret_cast<const void *>(&host_identity), &self);
+    const auto *header = static_cast<const std::uint8_t *>(self.base);
     std::uint16_t machine;
-    std::memcpy(&machine, header + 18, sizeof machine);
+    memcpy(&machine, header + 18, sizeof machine);
     return {header[4], header[5], machine};
 }
 
@@ -108,7 +108,7 @@ std::optional<ElfFile> ElfFile::parse(std::vector<std::uint8_t> image)
 
 bool ElfFile::read_all()
 {
-    if (image_.size() < 16 || std::memcmp(image_.data(), elf_magic, sizeof elf_magic) != 0)
+    if (image_.size() < 16 || memcmp(image_.data(), elf_magic, sizeof elf_magic) != 0)
         return false;
     if (image_[4] != class_32 && image_[4] != class_64)
         return false;

@@ -1,31 +1,13 @@
 #include "module/module_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
+#include "host/files.h"
 #include "module/elf_file.h"
-
-namespace kernel
-{
-
-namespace
-{
-
-// The host's numbers for the open errors a reader meets, captured before the board's replace them.
-constexpr int host_enoent = ENOENT;
-constexpr int host_eacces = EACCES;
-constexpr int host_enotdir = ENOTDIR;
-constexpr int host_eisdir = EISDIR;
-
-} // namespace
-
-} // namespace kernel
-
 #include "linux/compiler.h"
 #include "linux/errno.h"
 #include "linux/module.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -38,35 +20,6 @@ constexpr std::string_view ksymtab_gpl_prefix = "__ksymtab_gpl_";
 constexpr std::string_view param_prefix = "__param_";
 constexpr std::string_view kapi_prefix = __KERNEL_LINK_PREFIX;
 constexpr std::uint64_t df_1_nodelete = 0x8;
-
-long board_errno_of(int host_errno)
-{
-    if (host_errno == host_enoent)
-        return -ENOENT;
-    if (host_errno == host_eacces)
-        return -EACCES;
-    if (host_errno == host_enotdir)
-        return -ENOTDIR;
-    if (host_errno == host_eisdir)
-        return -EISDIR;
-    return -EIO;
-}
-
-long read_image(const char *path, std::vector<std::uint8_t> &image)
-{
-    errno = 0;
-    std::FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return board_errno_of(errno);
-    std::uint8_t chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        image.insert(image.end(), chunk, chunk + n);
-    const bool failed = std::ferror(f);
-    const int error = errno;
-    std::fclose(f);
-    return failed ? board_errno_of(error) : 0;
-}
 
 // A NUL-terminated string of at most limit bytes at a virtual address of the image.
 std::optional<std::string> string_at(const ElfFile &elf, std::uint64_t addr, std::size_t limit)
@@ -155,7 +108,7 @@ long read_module_file(const char *path, ModuleFile &out, std::string *complaint)
         return -ENOEXEC;
     };
     std::vector<std::uint8_t> image;
-    if (long err = read_image(path, image))
+    if (long err = host::read_file(path, image))
         return err;
     auto elf = ElfFile::parse(std::move(image));
     if (!elf)

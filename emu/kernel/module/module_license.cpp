@@ -1,7 +1,7 @@
-#include <cstring>
 
 #include "module/module_record.h"
 #include "linux/kernel.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -19,7 +19,7 @@ bool license_is_gpl_compatible(const char *license)
         "Dual BSD/GPL", "Dual MIT/GPL", "Dual MPL/GPL",
     };
     for (const char *name : compatible)
-        if (std::strcmp(license, name) == 0)
+        if (strcmp(license, name) == 0)
             return true;
     return false;
 }

@@ -1,10 +1,8 @@
 #include "module/module_list.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cstring>
 
+#include "host/shared_objects.h"
 #include "kernel/debug.h"
 
 namespace kernel
@@ -77,10 +75,9 @@ void free_module(ModuleRecord *m)
     list().erase(it);
     module_unuse_all(*m);
     report_module_leaks(*m);
-    dlclose(m->handle);
+    host::object_close(m->handle);
     // Every load must start from the file's pristine data: the object must really be gone.
-    if (void *still = dlopen(m->path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-        dlclose(still);
+    if (host::object_mapped(m->path.c_str())) {
         report_bug("BUG: module %s is still mapped after unload", m->name.c_str());
     }
 }
@@ -97,7 +94,7 @@ void modules_shutdown()
     while (!list().empty()) {
         std::unique_ptr<ModuleRecord> m = std::move(list().front());
         list().pop_front();
-        dlclose(m->handle);
+        host::object_close(m->handle);
     }
 }
 

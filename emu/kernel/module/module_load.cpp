@@ -1,12 +1,10 @@
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/files.h"
+#include "host/shared_objects.h"
 #include "kernel/ksyms.h"
 #include "module/module_list.h"
 #include "module/module_params.h"
@@ -14,6 +12,7 @@
 #include "linux/irqflags.h"
 #include "linux/jiffies.h"
 #include "linux/kernel.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -56,7 +55,7 @@ Found find_symbol(const ModuleImport &import, bool gplok)
         // that would bind to the C library's routine of the same name.
         const bool renamed =
             import.link_name == import.name &&
-            dlsym(RTLD_DEFAULT, (__KERNEL_LINK_PREFIX + import.name).c_str()) != nullptr;
+            host::global_symbol((__KERNEL_LINK_PREFIX + import.name).c_str()) != nullptr;
         if (!renamed && (gplok || !k->gpl_only))
             return {true, nullptr};
         return {false, nullptr};
@@ -127,23 +126,22 @@ long verify_export_symbols(const ModuleRecord *m)
 
 long map_module(ModuleRecord *m)
 {
-    if (void *stale = dlopen(m->path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-        dlclose(stale);
+    if (host::object_mapped(m->path.c_str())) {
         printk(KERN_ERR "%s: an earlier load is still mapped\n", m->name.c_str());
         return -ENOEXEC;
     }
-    m->handle = dlopen(m->path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    m->handle = host::object_load(m->path.c_str());
     if (!m->handle) {
-        printk(KERN_ERR "%s: cannot map: %s\n", m->name.c_str(), dlerror());
+        printk(KERN_ERR "%s: cannot map: %s\n", m->name.c_str(), host::load_error().c_str());
         return -ENOEXEC;
     }
-    m->mod = static_cast<struct module *>(dlsym(m->handle, "__this_module"));
+    m->mod = static_cast<struct module *>(host::object_symbol(m->handle, "__this_module"));
     m->mod->emu = m;
-    Dl_info where{};
-    dladdr(m->mod, &where);
-    m->base = where.dli_fbase;
-    m->init = reinterpret_cast<int (*)()>(dlsym(m->handle, "init_module"));
-    m->exit = reinterpret_cast<void (*)()>(dlsym(m->handle, "cleanup_module"));
+    host::ObjectAddress where{};
+    host::object_at(m->mod, &where);
+    m->base = where.base;
+    m->init = reinterpret_cast<int (*)()>(host::object_symbol(m->handle, "init_module"));
+    m->exit = reinterpret_cast<void (*)()>(host::object_symbol(m->handle, "cleanup_module"));
     return 0;
 }
 
@@ -151,8 +149,8 @@ long set_params(ModuleRecord *m, const ModuleFile &file)
 {
     std::vector<const struct kernel_param *> params;
     for (const std::string &record : file.param_records)
-        params.push_back(
-            static_cast<const struct kernel_param *>(dlsym(m->handle, record.c_str())));
+        params.push_back(static_cast<const struct kernel_param *>(
+            host::object_symbol(m->handle, record.c_str())));
     return parse_module_args(m->name.c_str(), m->args.get(), params);
 }
 
@@ -160,12 +158,7 @@ long set_params(ModuleRecord *m, const ModuleFile &file)
 // working directory, not a library on the dynamic linker's search path.
 std::string canonical_path(const char *path)
 {
-    char *real = realpath(path, nullptr);
-    if (!real)
-        return path;
-    std::string absolute = real;
-    std::free(real);
-    return absolute;
+    return host::real_path(path);
 }
 
 // Everything before init: read the file, bind it, map it, set its parameters. With module_mutex
@@ -198,9 +191,9 @@ long load_module(const char *path, const char *uargs, ModuleRecord **loaded)
     m->size = file.size;
     m->init_size = file.init_size;
     m->exports = file.exports;
-    const std::size_t len = std::strlen(uargs);
+    const std::size_t len = strlen(uargs);
     m->args = std::make_unique<char[]>(len + 1);
-    std::memcpy(m->args.get(), uargs, len + 1);
+    memcpy(m->args.get(), uargs, len + 1);
 
     if (find_module(m->name.c_str()))
         return -EEXIST;

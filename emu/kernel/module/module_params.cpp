@@ -1,10 +1,10 @@
 #include "module/module_params.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "linux/errno.h"
 #include "linux/kernel.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -36,7 +36,7 @@ char *skip_spaces(char *s)
 int strict_strtoul(const char *cp, board_ulong *res)
 {
     *res = 0;
-    const std::size_t len = std::strlen(cp);
+    const std::size_t len = strlen(cp);
     if (len == 0)
         return -EINVAL;
     char *tail;
@@ -114,7 +114,7 @@ int set_charp(const char *val, const struct kernel_param *kp)
         printk(KERN_ERR "%s: string parameter expected\n", kp->name);
         return -EINVAL;
     }
-    if (std::strlen(val) > max_string_param) {
+    if (strlen(val) > max_string_param) {
         printk(KERN_ERR "%s: string parameter too long\n", kp->name);
         return -ENOSPC;
     }

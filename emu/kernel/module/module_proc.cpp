@@ -1,10 +1,10 @@
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "module/module_list.h"
 #include "fs/proc.h"
+#include "linux/kernel.h"
 
 namespace kernel
 {
@@ -49,11 +49,10 @@ std::string proc_modules_show()
             used = "-";
         // The address as the kernel's %p prints it: zero-padded hex of the pointer's width.
         char line[256];
-        std::snprintf(line, sizeof line, "%s %llu %u %s %s 0x%0*llx", m->name.c_str(),
-                      static_cast<unsigned long long>(m->size), module_refcount(m->mod),
-                      used.c_str(), module_state_name(m->state),
-                      static_cast<int>(2 * sizeof(void *)),
-                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(m->base)));
+        snprintf(line, sizeof line, "%s %llu %u %s %s 0x%0*llx", m->name.c_str(),
+                 static_cast<unsigned long long>(m->size), module_refcount(m->mod), used.c_str(),
+                 module_state_name(m->state), static_cast<int>(2 * sizeof(void *)),
+                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(m->base)));
         text += line;
         if (const std::string flags = module_taint_flags(*m); !flags.empty())
             text += " " + flags;

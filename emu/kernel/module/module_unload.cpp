@@ -1,9 +1,9 @@
-#include <cstring>
 
 #include "module/module_list.h"
 #include "linux/errno.h"
 #include "linux/fcntl.h"
 #include "linux/kernel.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -48,7 +48,7 @@ long sys_delete_module(const char *name_user, unsigned int flags)
     if (!name_user)
         return -EFAULT;
     char name[MODULE_NAME_LEN];
-    std::strncpy(name, name_user, MODULE_NAME_LEN - 1);
+    strncpy(name, name_user, MODULE_NAME_LEN - 1);
     name[MODULE_NAME_LEN - 1] = '\0';
 
     if (down_interruptible(&module_mutex()) != 0)
