@@ -10,8 +10,8 @@ namespace kernel::host
 {
 
 struct ObjectAddress {
-    std::string file;       // the object's file name as the linker has it ("" for the program)
-    const void *base;       // where the object is mapped
+    std::string file; // the object's file name as the linker has it ("" for the program)
+    const void *base; // where the object is mapped
 };
 
 // The object that holds addr; false when no mapped object does.
