@@ -32,16 +32,35 @@ void ModuleDeps::visit(const std::string &name, const std::set<std::string> &loa
     if (!seen.insert(name).second)
         return;
     auto it = modules_.find(name);
-    if (it != modules_.end()) {
-        for (const std::string &sym : it->second.imports) {
-            auto exp = exporters_.find(sym);
-            if (exp == exporters_.end())
-                continue;
-            const std::vector<std::string> &from = exp->second;
-            auto provider = std::find_if(from.begin(), from.end(),
-                                         [&](const std::string &m) { return loaded.count(m); });
-            visit(provider != from.end() ? *provider : from.front(), loaded, seen, order);
-        }
+    if (it == modules_.end()) {
+        order.push_back(name);
+        return;
+    }
+    // The imports that some module exports and that no module loaded or already chosen offers.
+    std::set<std::string> wanted;
+    for (const std::string &sym : it->second.imports) {
+        auto exp = exporters_.find(sym);
+        if (exp == exporters_.end())
+            continue;
+        const std::vector<std::string> &from = exp->second;
+        if (std::none_of(from.begin(), from.end(),
+                         [&](const std::string &m) { return loaded.count(m) || seen.count(m); }))
+            wanted.insert(sym);
+    }
+    // Each time the module that offers most of what is still wanted, the first by name of equals,
+    // so that one module that has it all wins over several that have parts.
+    while (!wanted.empty()) {
+        std::map<std::string, int> offers;
+        for (const std::string &sym : wanted)
+            for (const std::string &m : exporters_.at(sym))
+                offers[m]++;
+        auto best =
+            std::max_element(offers.begin(), offers.end(),
+                             [](const auto &a, const auto &b) { return a.second < b.second; });
+        const std::string chosen = best->first;
+        for (const std::string &sym : modules_.at(chosen).exports)
+            wanted.erase(sym);
+        visit(chosen, loaded, seen, order);
     }
     order.push_back(name);
 }

@@ -26,8 +26,9 @@ class ModuleDeps
 
     bool known(const std::string &name) const { return modules_.count(name) != 0; }
     // The modules loading name takes, each after those it needs, name last. A symbol that several
-    // modules export comes from the one already loaded, else from the first by name; a symbol
-    // that none exports is left to the loader to refuse.
+    // modules export comes from one that is loaded or already taken, else from the module that
+    // offers most of what is still needed (the first by name of equals); a symbol that none
+    // exports is left to the loader to refuse.
     std::vector<std::string> load_order(const std::string &name,
                                         const std::set<std::string> &loaded) const;
 

@@ -38,8 +38,8 @@ static struct proc_dir_entry *dir;
 void tolm_snd_message(const void *data, int length)
 {
     const unsigned char *bytes = data;
-    char hex[3 * 64 + 1];
-    int shown = length < 64 ? length : 64;
+    char hex[3 * 128 + 1];
+    int shown = length < 128 ? length : 128;
     int i, len = 0;
 
     for (i = 0; i < shown; i++)
