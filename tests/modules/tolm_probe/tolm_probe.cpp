@@ -55,6 +55,7 @@ static const struct probe_op probe_ops[] = {
 
 /* The probe's own file, kept from its open to its close as the kernel keeps an open file. */
 static struct inode probe_inode;
+static struct dentry probe_dentry;
 static struct file probe_file;
 static int probe_file_bound;
 
@@ -87,15 +88,18 @@ static const char *probe_table_name(const struct file_operations *fops)
 }
 
 /* A file as the kernel hands it to tolm_open: the registered table, no private data yet. */
-static void probe_fresh_file(struct inode *inode, struct file *file, unsigned int minor)
+static void probe_fresh_file(struct inode *inode, struct dentry *dentry, struct file *file,
+                             unsigned int minor)
 {
     memset(inode, 0, sizeof(*inode));
+    memset(dentry, 0, sizeof(*dentry));
     memset(file, 0, sizeof(*file));
     inode->i_rdev = MKDEV((unsigned int)__n_driver_major, minor);
     file->f_op = &tolm_fops;
     file->f_flags = O_RDWR;
     file->f_mode = FMODE_READ | FMODE_WRITE | FMODE_LSEEK;
-    file->f_inode = inode;
+    dentry->d_inode = inode;
+    file->f_path.dentry = dentry;
 }
 
 static int probe_open(const char *minor_text, const char *record, char *reply, size_t room)
@@ -111,7 +115,7 @@ static int probe_open(const char *minor_text, const char *record, char *reply, s
         return -EINVAL;
     if (probe_file_bound)
         return -EBUSY;
-    probe_fresh_file(&probe_inode, &probe_file, (unsigned int)minor);
+    probe_fresh_file(&probe_inode, &probe_dentry, &probe_file, (unsigned int)minor);
     probe_file.private_data = preset;
     r = tolm_open(&probe_inode, &probe_file);
     probe_file_bound = r == 0;
@@ -137,6 +141,7 @@ static int probe_call(const char *name, const char *how, char *reply, size_t roo
 {
     const struct probe_op *op = NULL;
     struct inode inode;
+    struct dentry dentry;
     struct file file;
     int r;
 
@@ -145,7 +150,7 @@ static int probe_call(const char *name, const char *how, char *reply, size_t roo
             op = &probe_ops[i];
     if (!op)
         return -EINVAL;
-    probe_fresh_file(&inode, &file, TOLM_MINOR_CTL);
+    probe_fresh_file(&inode, &dentry, &file, TOLM_MINOR_CTL);
     if (strcmp(how, "null-inode") == 0)
         r = op->fn(NULL, &file);
     else if (strcmp(how, "null-file") == 0)
