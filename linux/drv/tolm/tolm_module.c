@@ -48,8 +48,7 @@ int init_module(void)
     debug_level = (tolm_u32)param_tolm_debug;
     printk("<6>tolm V:%d.%d.%d Loading ...\n", TOLM_VERSION_MAJOR, TOLM_VERSION_MINOR,
            TOLM_VERSION_BUILD);
-    /* Everything a file operation or an exported function touches, before the device is reachable.
-     */
+    /* Every record an operation or an export touches, ready before the device is reachable. */
     for (minor = 0; minor < TOLM_MINOR_COUNT; minor++)
         tolm_minors[minor].init();
 

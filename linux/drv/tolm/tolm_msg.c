@@ -40,8 +40,7 @@ void tolm_snd_message(const void *data, int length)
 
     (void)data;
     (void)length;
-    /* No file holds a reader side yet, so the message is dropped; the reader is woken all the same.
-     */
+    /* No file holds a reader side yet: the message is dropped, the reader woken all the same. */
     down(&ch->common.sema);
     up(&ch->common.sema);
     wake_up(&ch->read_wq);
