@@ -80,8 +80,8 @@ const Geometry geometries[] = {
     {44 + 8 * 64 + 1500, 64}, // room for frames over the staging buffer's size
 };
 
-constexpr int steps_per_seed = 1500;
-constexpr unsigned int seeds_per_geometry = 3;
+constexpr int steps_per_seed = 5000;
+constexpr unsigned int seeds_per_geometry = 4;
 
 class FifoRandom : public FifoTest
 {
