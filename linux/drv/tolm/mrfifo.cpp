@@ -75,7 +75,7 @@ struct mf_fifo *mf_init(void *block, tolm_u32 total_size, tolm_s32 frames)
     /* The frame count alone is weighed against the size here, not the 8 bytes of each entry. */
     ASSERT(block && frames > 0 && (long long)frames + MF_HEADER_SIZE < (tolm_s32)total_size);
     if (!block || total_size < MF_HEADER_SIZE)
-        return NULL;
+        return nullptr;
 
     fifo->total_size = total_size;
     fifo->max_frames = frames;
