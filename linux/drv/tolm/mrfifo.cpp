@@ -2,10 +2,6 @@
 #include "trace.h"
 #include "mrfifo.h"
 
-#define MF_EIO    5
-#define MF_ENOMEM 12
-#define MF_EINVAL 22
-
 #define MF_S32_MAX 2147483647LL
 #define MF_S32_MIN (-MF_S32_MAX - 1)
 
@@ -269,7 +265,7 @@ tolm_s32 mf_move_add(struct mf_fifo *dst, struct mf_fifo *src, mf_copy_fct copy)
 
     ASSERT(dst && src);
     if (!dst || !src)
-        return -MF_EINVAL;
+        return -TOLM_K_EINVAL;
 
     /* Frames written to the source while this runs (a copy routine may sleep) stay there. */
     frames = tolm_k_atomic_read(&src->frame_count);
@@ -278,14 +274,14 @@ tolm_s32 mf_move_add(struct mf_fifo *dst, struct mf_fifo *src, mf_copy_fct copy)
         tolm_s32 got;
 
         if (!mf_enought_frame_space(dst, length))
-            return -MF_ENOMEM;
+            return -TOLM_K_ENOMEM;
         got = mf_read_frame_fct(src, staging, sizeof(staging), copy);
         if (got < 1) {
             TRACE(TRACE_CRIT, "mf_move_add() failed. To big frame");
-            return -MF_EIO;
+            return -TOLM_K_EIO;
         }
         if (mf_write_frame_fct(dst, staging, got, copy) != got)
-            return -MF_EIO;
+            return -TOLM_K_EIO;
     }
     return 0;
 }
@@ -295,9 +291,9 @@ tolm_s32 mf_direct_copy(struct mf_fifo *dst, const struct mf_fifo *src, mf_copy_
 {
     ASSERT(dst && src);
     if (!dst || !src)
-        return -MF_EINVAL;
+        return -TOLM_K_EINVAL;
     if (dst->total_size != src->total_size)
-        return -MF_EINVAL;
+        return -TOLM_K_EINVAL;
     /* A block copied onto itself is already its own copy (and memcpy must not overlap). */
     if (dst != src)
         mf_copy(copy, dst, src, src->total_size);

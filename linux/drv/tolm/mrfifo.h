@@ -48,26 +48,20 @@ struct mf_fifo {
 /* mf_move_add stages each frame in a local buffer of this size, which bounds what it can move. */
 #define MF_MOVE_BUFFER 1024
 
-#ifdef __cplusplus
-#define MF_STATIC_ASSERT(cond, text) static_assert(cond, text)
-#else
-#define MF_STATIC_ASSERT(cond, text) _Static_assert(cond, text)
-#endif
-
 /* The block layout is the same on every target: a 44-byte header and 8-byte entries. */
-MF_STATIC_ASSERT(sizeof(struct mf_fifo) == MF_HEADER_SIZE, "mf_fifo is eleven 32-bit words");
-MF_STATIC_ASSERT(sizeof(struct mf_frame) == MF_FRAME_SIZE, "mf_frame is two 32-bit words");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, max_frames) == 4, "max_frames at 4");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, frame_table) == 8, "frame_table at 8");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, write_index) == 12, "write_index at 12");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, read_index) == 16, "read_index at 16");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, data_start) == 20, "data_start at 20");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, data_end) == 24, "data_end at 24");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, data_capacity) == 28, "data_capacity at 28");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, frame_count) == 32, "frame_count at 32");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, byte_count) == 36, "byte_count at 36");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, write_pos) == 40, "write_pos at 40");
-MF_STATIC_ASSERT(__builtin_offsetof(struct mf_frame, length) == 4, "length at 4");
+TOLM_STATIC_ASSERT(sizeof(struct mf_fifo) == MF_HEADER_SIZE, "mf_fifo is eleven 32-bit words");
+TOLM_STATIC_ASSERT(sizeof(struct mf_frame) == MF_FRAME_SIZE, "mf_frame is two 32-bit words");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, max_frames) == 4, "max_frames at 4");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, frame_table) == 8, "frame_table at 8");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, write_index) == 12, "write_index at 12");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, read_index) == 16, "read_index at 16");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, data_start) == 20, "data_start at 20");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, data_end) == 24, "data_end at 24");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, data_capacity) == 28, "data_capacity at 28");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, frame_count) == 32, "frame_count at 32");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, byte_count) == 36, "byte_count at 36");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_fifo, write_pos) == 40, "write_pos at 40");
+TOLM_STATIC_ASSERT(__builtin_offsetof(struct mf_frame, length) == 4, "length at 4");
 
 /*
  * Copies count bytes from source to destination and returns the bytes left uncopied, as

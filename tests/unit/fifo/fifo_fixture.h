@@ -1,9 +1,9 @@
 #ifndef TOLM_TESTS_FIFO_FIXTURE_H
 #define TOLM_TESTS_FIFO_FIXTURE_H
 
-// The frame FIFO, linked into this test from its own source compiled as module code, with the
-// trace facility it reports through. The FIFO's header is the driver's boundary-clean one, so host
-// code includes it as it is.
+// The frame FIFO and the trace facility it reports through, linked into this test from their own
+// sources compiled as module code and declared by their own headers, which include no kernel
+// header.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,18 +19,10 @@
 #include "emu/api/log.h"
 #include "emu/kernel/cpu.h"
 #include "mrfifo.h"
-
-// The trace facility's globals; their names are not mangled, so their host-side types need only
-// match in layout.
-extern unsigned int debug_level;
-extern int nPreventFlood;
-void trace_print(unsigned int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+#include "trace.h"
 
 namespace fifo_test
 {
-
-inline constexpr unsigned int CRIT = 0x1;
-inline constexpr unsigned int ASSERT = 0x2;
 
 // What an assertion report of the FIFO's source looks like among the events.
 inline const std::string report = "assert";
@@ -62,7 +54,7 @@ class FifoTest : public ::testing::Test
     void SetUp() override
     {
         emu::boot();
-        debug_level = CRIT | ASSERT;
+        debug_level = TRACE_CRIT | TRACE_ASSERT;
         nPreventFlood = 0;
         mark_ = emu::log_mark();
     }

@@ -54,11 +54,15 @@ void unregister_driver_major(const char *name)
     __n_driver_major = 0;
 }
 
-int _driver_major_read_proc(char *page, char **, off_t, int, int *eof, void *)
+int _driver_major_read_proc(char *page, char **start, off_t off, int count, int *eof, void *data)
 {
     /* One aligned word, read without a lock. */
     int n = sprintf(page, "%d", __n_driver_major);
 
+    (void)start;
+    (void)off;
+    (void)count;
+    (void)data;
     *eof = 1;
     return n;
 }
