@@ -44,8 +44,14 @@ Log &klog()
 
 void complete_line(Log &l)
 {
-    if (l.echo)
-        host::print_error(("<" + std::to_string(l.open_level) + ">" + l.open_text + "\n").c_str());
+    if (l.echo) {
+        std::string line = "<";
+        line += std::to_string(l.open_level);
+        line += '>';
+        line += l.open_text;
+        line += '\n';
+        host::print_error(line.c_str());
+    }
     l.bytes += l.open_text.size() + 4;
     l.lines.push_back(emu::LogLine{l.next_seq++, l.open_level, std::move(l.open_text)});
     l.open_text.clear();
