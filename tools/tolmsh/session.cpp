@@ -169,6 +169,10 @@ void Session::show_kernel_log()
     if (options.log || new_bugs) {
         for (const emu::LogLine &l : lines)
             out.line("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
+    } else {
+        for (const emu::LogLine &l : lines)
+            if (l.level < options.console_loglevel)
+                out.line(l.text + "\n");
     }
     if (processes_)
         show_console_output(out, *processes_);

@@ -25,6 +25,9 @@ struct Options {
     bool echo = false;       // show each command line, after the prompt, before it runs
     size_t strsize = 32;     // data shown of a buffer before "..."
     bool real_clock = false; // the board's clock follows real time between commands (interactive)
+    // Kernel messages below this level are shown as they are made, as the board's serial console
+    // prints them (dmesg -n); 0 shows none.
+    int console_loglevel = 0;
 };
 
 class Session

@@ -49,7 +49,8 @@ bool apply_clause(std::string_view clause, unsigned &mode)
 {
     size_t at = 0;
     unsigned who = 0;
-    for (; at < clause.size() && std::string_view("ugoa").find(clause[at]) != std::string_view::npos;
+    for (;
+         at < clause.size() && std::string_view("ugoa").find(clause[at]) != std::string_view::npos;
          at++)
         who |= clause[at] == 'a' ? 07777 : who_bits(clause[at]);
     if (who == 0)
@@ -61,7 +62,8 @@ bool apply_clause(std::string_view clause, unsigned &mode)
         if (op != '+' && op != '-' && op != '=')
             return false;
         unsigned bits = 0;
-        if (at < clause.size() && std::string_view("ugo").find(clause[at]) != std::string_view::npos) {
+        if (at < clause.size() &&
+            std::string_view("ugo").find(clause[at]) != std::string_view::npos) {
             bits = copied(clause[at++], mode);
         } else {
             for (; at < clause.size(); at++) {
