@@ -51,6 +51,13 @@ class Session
     void unset_variable(const std::string &name) { variables_.erase(name); }
     const std::map<std::string, std::string> &variables() const { return variables_; }
 
+    // The session is a person's at a terminal: the board's clock follows real time, kernel
+    // messages below level 7 show as they are made, and the shell ignores SIGTERM, SIGINT and
+    // SIGQUIT as an interactive ash does. The terminal shows each line as it is typed, so `set
+    // echo` adds nothing.
+    void make_interactive();
+    bool interactive() const { return interactive_; }
+
     // The board's clock catches up with real time (interactive sessions with a real clock).
     void follow_real_time();
 
@@ -69,6 +76,7 @@ class Session
     Options options;
     ProcessTable &processes() { return *processes_; }
 
+    // Set by exit, and when the shell's own process ended (status 128 + N for signal N).
     bool exit_requested = false;
     int exit_status = 0;
     int last_status = 0;
@@ -87,6 +95,7 @@ class Session
     long bugs_before_ = 0; // reports of boards before this one (the count outlives a reboot)
     std::chrono::steady_clock::time_point real_time_; // up to which the board's clock followed
     bool clock_started_ = false;
+    bool interactive_ = false;
 };
 
 } // namespace tolmsh
