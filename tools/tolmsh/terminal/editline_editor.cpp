@@ -65,8 +65,9 @@ EditlineEditor::EditlineEditor(int fd, EditorSetup setup) : fd_(fd), setup_(std:
     el_set(el_, EL_BIND, "^U", "em-kill-line", nullptr);
     // Keys of the usual terminals, whatever their terminfo says.
     const char *const keys[][2] = {
-        {"\033[H", "ed-move-to-beg"}, {"\033OH", "ed-move-to-beg"}, {"\033[1~", "ed-move-to-beg"},
-        {"\033[F", "ed-move-to-end"}, {"\033OF", "ed-move-to-end"}, {"\033[4~", "ed-move-to-end"},
+        {"\033[H", "ed-move-to-beg"},       {"\033OH", "ed-move-to-beg"},
+        {"\033[1~", "ed-move-to-beg"},      {"\033[F", "ed-move-to-end"},
+        {"\033OF", "ed-move-to-end"},       {"\033[4~", "ed-move-to-end"},
         {"\033[3~", "ed-delete-next-char"},
     };
     for (const auto &k : keys)
@@ -166,6 +167,9 @@ LineEditor::Read EditlineEditor::read_line(const std::string &prompt, std::strin
     reading_ = true;
     left_line_ = false;
     key_state_ = std::mbstate_t{};
+    // The terminal is the editor's before the prompt shows: libedit itself would draw the prompt
+    // first, and keys typed at once would be the terminal's line discipline's.
+    el_set(el_, EL_PREP_TERM, 1);
     int count = 0;
     const char *text = el_gets(el_, &count);
     reading_ = false;
