@@ -118,8 +118,7 @@ int help(Session &s, Invocation &call)
         const Command *c = find_command(call.args[i]);
         if (!c)
             throw ScriptError("help: unknown command '" + call.args[i] + "'");
-        std::string prefix = c->where != Command::Shell ? "[PROC:] " : "";
-        s.out.out("usage: " + prefix + c->synopsis + "\n  " + c->summary + "\n");
+        s.out.out(command_help(*c));
     }
     return 0;
 }

@@ -14,22 +14,12 @@ TEST(FileMode, OctalAndSymbolicAsChmodReadsThem)
         unsigned base, mode;
     } cases[] = {
         {"644", 0666, 0644}, // octal, not a C literal (which would be 01204)
-        {"0644", 0666, 0644},
-        {"4755", 0666, 04755},
-        {"7777", 0, 07777},
-        {"0", 0666, 0},
-        {"u=rw,go=r", 0666, 0644},
-        {"a+x", 0644, 0755},
-        {"go-w", 0666, 0644},
-        {"+t", 0666, 01666},
-        {"u+s,g+s", 0755, 06755},
-        {"o=", 0666, 0660},
-        {"g=u", 0640, 0660},
-        {"u+x,a-r", 0644, 0300},
+        {"0644", 0666, 0644}, {"4755", 0666, 04755},      {"7777", 0, 07777},
+        {"0", 0666, 0},       {"u=rw,go=r", 0666, 0644},  {"a+x", 0644, 0755},
+        {"go-w", 0666, 0644}, {"+t", 0666, 01666},        {"u+s,g+s", 0755, 06755},
+        {"o=", 0666, 0660},   {"g=u", 0640, 0660},        {"u+x,a-r", 0644, 0300},
         {"a+X", 0644, 0644}, // execute only where some is set already
-        {"a+X", 0744, 0755},
-        {"u=rwx,g=rx,o=", 0, 0750},
-        {"u-w+x", 0644, 0544},
+        {"a+X", 0744, 0755},  {"u=rwx,g=rx,o=", 0, 0750}, {"u-w+x", 0644, 0544},
     };
     for (const auto &c : cases) {
         unsigned mode = 0xdead;
@@ -49,10 +39,10 @@ TEST(FileMode, LsShowsTheSpecialBitsInTheExecutePlaces)
         unsigned mode;
         const char *shown;
     } cases[] = {
-        {020644, "crw-r--r--"},  {040755, "drwxr-xr-x"}, {0100600, "-rw-------"},
-        {024755, "crwsr-xr-x"},  {024644, "crwSr--r--"}, {022710, "crwx--s---"},
-        {022700, "crwx--S---"},  {041777, "drwxrwxrwt"}, {041666, "drw-rw-rwT"},
-        {027777, "crwsrwsrwt"},  {010600, "prw-------"}, {060660, "brw-rw----"},
+        {020644, "crw-r--r--"}, {040755, "drwxr-xr-x"}, {0100600, "-rw-------"},
+        {024755, "crwsr-xr-x"}, {024644, "crwSr--r--"}, {022710, "crwx--s---"},
+        {022700, "crwx--S---"}, {041777, "drwxrwxrwt"}, {041666, "drw-rw-rwT"},
+        {027777, "crwsrwsrwt"}, {010600, "prw-------"}, {060660, "brw-rw----"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(mode_string(c.mode), c.shown) << std::oct << c.mode;

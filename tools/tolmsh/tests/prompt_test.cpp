@@ -197,7 +197,8 @@ TEST_F(PromptTest, BackspaceErasesAWholeCharacter)
     Prompt p(home);
     ASSERT_TRUE(p.started());
     p.expect(prompt);
-    p.type("echo a\xc3\xa9\x7f" "b\r");
+    p.type("echo a\xc3\xa9\x7f"
+           "b\r");
     p.expect("\r\nab\r\n");
 }
 
