@@ -18,8 +18,14 @@ namespace
 std::string log_text()
 {
     std::string text;
-    for (const emu::LogLine &l : emu::log_since(0))
-        text += "<" + std::to_string(l.level) + ">" + l.text + "\n";
+    for (const emu::LogLine &l : emu::log_since(0)) {
+        // Appended piece by piece: "<" + ... makes GCC 12 see an overlapping copy at -O3.
+        text += '<';
+        text += std::to_string(l.level);
+        text += '>';
+        text += l.text;
+        text += '\n';
+    }
     return text;
 }
 

@@ -28,7 +28,8 @@ std::string wrapped(const std::string &text, size_t used, size_t indent)
         if (word.empty())
             continue;
         if (!line_empty && column + 1 + word.size() > width) {
-            out += "\n" + std::string(indent, ' ');
+            out += '\n';
+            out.append(indent, ' ');
             column = indent;
             line_empty = true;
         }
