@@ -16,6 +16,7 @@
 #include "emu/api/clock.h"
 #include "emu/api/log.h"
 #include "emu/kernel/cpu.h"
+#include "tests/unit/board_fixture.h"
 
 struct trace_timeval {
     long tv_sec;
@@ -49,14 +50,14 @@ inline constexpr unsigned int INFO = 0x20;
 inline constexpr unsigned int FILE_IO = 0x200;
 inline constexpr unsigned int TTIMESTAMP = 0x800;
 
-// A freshly booted board with the facility's state as a new load leaves it, the wall clock at a
+// The board of BootedBoard with the facility's state as a new load leaves it, the wall clock at a
 // second that is not 0 (0 means "no start time yet" to the facility) and the log empty.
-class TraceTest : public ::testing::Test
+class TraceTest : public board_test::BootedBoard
 {
   protected:
     void SetUp() override
     {
-        emu::boot();
+        BootedBoard::SetUp();
         emu::set_wall_clock(1000, 0);
         debug_level = 0;
         std::memset(szTraceBuff + 3, 0, sizeof(szTraceBuff) - 3);
@@ -65,8 +66,6 @@ class TraceTest : public ::testing::Test
         std::memset(trace_name, 0, sizeof(trace_name));
         mark_ = emu::log_mark();
     }
-
-    void TearDown() override { EXPECT_EQ(emu::take_bug_reports(), std::vector<std::string>{}); }
 
     // Runs driver code on the CPU, as the kernel would (here as an interrupt of the CPU).
     template <class F>
