@@ -105,14 +105,14 @@ TEST_F(PrintkBuffer, LongMessagesAreCutAt1023Characters)
     EXPECT_EQ(lines[1].text, "after");
 }
 
-TEST_F(PrintkBuffer, ReturnsTheCharactersItPrinted)
+TEST_F(PrintkBuffer, PrintkReturnsTheCharactersItPrinted)
 {
     EXPECT_EQ(kernel::printk("<6>abc\n"), 10); // the text, with the level of its line
     EXPECT_EQ(kernel::printk("abc"), 6);
     EXPECT_EQ(kernel::printk("def\n"), 4); // continues the open line
 }
 
-TEST_F(PrintkBuffer, MarksAndClearing)
+TEST_F(PrintkBuffer, ReadsFromAMarkAndKeepsMarksValidAcrossAClear)
 {
     kernel::printk("<6>one\n");
     std::uint64_t mark = emu::log_mark();
