@@ -47,3 +47,5 @@ void disabled_trace(benchmark::State &state)
 BENCHMARK(disabled_trace)->Name("disabled-trace")->DenseRange(0, 240, 16)->MinTime(0.01);
 
 } // namespace
+
+BENCHMARK_MAIN();

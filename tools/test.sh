@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds and runs every test suite: on the host (address and undefined-behaviour sanitizers), on
-# the board (32-bit big-endian MIPS under qemu-mips) and in the optimised host build (release, which
-# also builds the benchmarks that tools/bench.sh runs). Give "host", "board" or "release" to run those
-# targets only.
+# the board (32-bit big-endian MIPS under qemu-mips), with the board the modules for the board's
+# real kernel, and in the optimised host build (release, which also builds the benchmarks that
+# tools/bench.sh runs). Give "host", "board" or "release" to run those targets only.
 set -eu
 cd "$(dirname "$0")/.."
 targets=${*:-host board release}
@@ -18,3 +18,9 @@ for target in $targets; do
     cmake --build --preset "$target" -j "$jobs"
     ctest --preset "$target" -j "$jobs"
 done
+case "$targets" in
+*board*)
+    echo "== board modules"
+    tools/board-modules.sh
+    ;;
+esac

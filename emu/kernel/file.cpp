@@ -19,7 +19,7 @@ int dentry_open(std::shared_ptr<Node> node, int flags, struct file **result)
     struct file *filp = &record->f;
     filp->emu = record;
     record->node = std::move(node);
-    filp->f_inode = &record->node->inode;
+    filp->f_path.dentry = &record->node->dentry;
     atomic_set(&filp->f_count, 1);
     filp->f_flags = static_cast<unsigned int>(flags);
     filp->f_mode = open_fmode(flags);
@@ -28,7 +28,7 @@ int dentry_open(std::shared_ptr<Node> node, int flags, struct file **result)
 
     int error = 0;
     if (filp->f_op && filp->f_op->open)
-        error = filp->f_op->open(filp->f_inode, filp);
+        error = filp->f_op->open(filp->f_dentry->d_inode, filp);
     if (error) {
         // The table the open left on the file is the one given back; no release runs.
         fops_put(filp->f_op);
@@ -53,7 +53,7 @@ void fput(struct file *filp)
     if ((filp->f_flags & FASYNC) && filp->f_op && filp->f_op->fasync)
         filp->f_op->fasync(-1, filp, 0);
     if (filp->f_op && filp->f_op->release)
-        filp->f_op->release(filp->f_inode, filp);
+        filp->f_op->release(filp->f_dentry->d_inode, filp);
     module_put(record->device_owner);
     fops_put(filp->f_op);
     delete record;

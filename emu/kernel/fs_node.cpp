@@ -22,6 +22,7 @@ Node::Node(std::string node_name, umode_t mode, dev_t rdev) : name(std::move(nod
     inode.i_ino = ++last_ino;
     atomic_set(&inode.i_count, 1);
     inode.emu = this;
+    dentry.d_inode = &inode;
 }
 
 Node::~Node() = default;

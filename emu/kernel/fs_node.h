@@ -36,6 +36,9 @@ struct Node : std::enable_shared_from_this<Node> {
     std::vector<std::shared_ptr<Node>> children;
     struct inode inode {
     };
+    // The node's one name; open files reach the inode through it.
+    struct dentry dentry {
+    };
 };
 
 inline Node *node_of(const struct inode *inode)

@@ -26,7 +26,7 @@ long vfs_ioctl(struct file *filp, unsigned int cmd, unsigned long arg)
     }
     if (filp->f_op->ioctl) {
         lock_kernel();
-        long error = filp->f_op->ioctl(filp->f_inode, filp, cmd, arg);
+        long error = filp->f_op->ioctl(filp->f_dentry->d_inode, filp, cmd, arg);
         unlock_kernel();
         return error;
     }
@@ -78,7 +78,7 @@ long file_ioctl(struct file *filp, unsigned int cmd, unsigned long arg)
 long do_vfs_ioctl(struct file *filp, unsigned int fd, unsigned int cmd, unsigned long arg)
 {
     auto *argp = reinterpret_cast<int __user *>(arg);
-    const umode_t mode = filp->f_inode->i_mode;
+    const umode_t mode = filp->f_dentry->d_inode->i_mode;
     long error = 0;
     switch (cmd) {
     case FIOCLEX:

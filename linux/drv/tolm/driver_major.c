@@ -15,6 +15,20 @@ static void driver_major_path(char *path, const char *name)
     snprintf(path, DRIVER_MAJOR_PATH_SIZE, "driver/%s", name);
 }
 
+static int _driver_major_read_proc(char *page, char **start, off_t off, int count, int *eof,
+                                   void *data)
+{
+    /* One aligned word, read without a lock. */
+    int n = sprintf(page, "%d", __n_driver_major);
+
+    (void)start;
+    (void)off;
+    (void)count;
+    (void)data;
+    *eof = 1;
+    return n;
+}
+
 void register_driver_major(const char *name, int major)
 {
     char path[DRIVER_MAJOR_PATH_SIZE];
@@ -52,13 +66,4 @@ void unregister_driver_major(const char *name)
     driver_major_path(path, name);
     remove_proc_entry(path, NULL);
     __n_driver_major = 0;
-}
-
-int _driver_major_read_proc(char *page, char **, off_t, int, int *eof, void *)
-{
-    /* One aligned word, read without a lock. */
-    int n = sprintf(page, "%d", __n_driver_major);
-
-    *eof = 1;
-    return n;
 }

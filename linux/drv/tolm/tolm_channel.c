@@ -7,13 +7,18 @@
 #include "tolm_channel.h"
 #include "trace.h"
 
+void tolm_channel_init(struct tolm_channel *chan)
+{
+    sema_init(&chan->sema, 1);
+}
+
 int tolm_channel_open(struct file *file, struct tolm_channel *own, tolm_admit_t admit)
 {
     struct tolm_channel *chan = own;
     int r = 0;
 
     if (file->private_data)
-        chan = static_cast<struct tolm_channel *>(file->private_data);
+        chan = file->private_data;
     if (down_interruptible(&chan->sema))
         return -ERESTARTSYS;
     if (admit)
@@ -37,7 +42,7 @@ int tolm_channel_release(struct inode *inode, struct file *file, const char *nam
         TRACE(TRACE_CRIT, "%p:%s() failed. Invalid argument\n", file, name);
         return -EINVAL;
     }
-    chan = static_cast<struct tolm_channel *>(file->private_data);
+    chan = file->private_data;
     ASSERT(chan != NULL);
     if (!chan)
         return 0;

@@ -3,8 +3,6 @@
 #include <linux/kernel.h>
 #include <linux/fs.h>
 #include <linux/proc_fs.h>
-#include <linux/semaphore.h>
-#include <linux/wait.h>
 
 #include "tolm.h"
 #include "tolm_ops.h"
@@ -30,37 +28,29 @@ struct tolm_state tolm_global;
 static int tolm_chrdev_registered;
 static struct proc_dir_entry *tolm_procX;
 
-static int tolm_read_procX(char *page, char **, off_t, int, int *eof, void *)
+static int tolm_read_procX(char *page, char **start, off_t off, int count, int *eof, void *data)
 {
     int n = sprintf(page, "empty\n");
 
+    (void)start;
+    (void)off;
+    (void)count;
+    (void)data;
     *eof = 1;
     return n;
 }
 
-/* Everything a file operation or an exported function touches, before the device is reachable. */
-static void tolm_init_state(void)
-{
-    sema_init(&tolm_global.msg_channel.common.sema, 1);
-    sema_init(&tolm_global.event_channel.common.sema, 1);
-    sema_init(&tolm_global.ctl_channel.common.sema, 1);
-    init_waitqueue_head(&tolm_global.msg_channel.read_wq);
-    init_waitqueue_head(&tolm_global.msg_channel.write_wq);
-    init_waitqueue_head(&tolm_global.event_channel.read_wq);
-    init_waitqueue_head(&tolm_global.event_channel.write_wq);
-    init_waitqueue_head(&tolm_vinetic_int_dtmf_wq);
-    sema_init(&tolm_vinetic_int_dtmf_sema, 1);
-    tolm_vinetic_int_dtmf_stat.digit = 0;
-}
-
 int init_module(void)
 {
+    unsigned int minor;
     int r;
 
-    debug_level = (u32)param_tolm_debug;
+    debug_level = (tolm_u32)param_tolm_debug;
     printk("<6>tolm V:%d.%d.%d Loading ...\n", TOLM_VERSION_MAJOR, TOLM_VERSION_MINOR,
            TOLM_VERSION_BUILD);
-    tolm_init_state();
+    /* Every record an operation or an export touches, ready before the device is reachable. */
+    for (minor = 0; minor < TOLM_MINOR_COUNT; minor++)
+        tolm_minors[minor].init();
 
     r = register_chrdev(param_tolm_major, TOLM_NAME, &tolm_fops);
     if (r < 0) {

@@ -40,21 +40,23 @@ static const struct probe_table probe_tables[] = {
     {"tolm_fops_2", &tolm_fops_2},
 };
 
+/* The operations as the kernel reaches them: from their tables. */
 struct probe_op {
     const char *name;
-    int (*fn)(struct inode *, struct file *);
+    const struct file_operations *fops;
     int is_release;
 };
 
 static const struct probe_op probe_ops[] = {
-    {"tolm_open", tolm_open, 0},
-    {"tolm_release_0", tolm_release_0, 1},
-    {"tolm_release_1", tolm_release_1, 1},
-    {"tolm_release_ioctl", tolm_release_ioctl, 1},
+    {"tolm_open", &tolm_fops, 0},
+    {"tolm_release_0", &tolm_fops_0, 1},
+    {"tolm_release_1", &tolm_fops_1, 1},
+    {"tolm_release_ioctl", &tolm_fops_2, 1},
 };
 
 /* The probe's own file, kept from its open to its close as the kernel keeps an open file. */
 static struct inode probe_inode;
+static struct dentry probe_dentry;
 static struct file probe_file;
 static int probe_file_bound;
 
@@ -62,7 +64,9 @@ static struct proc_dir_entry *probe_entry;
 
 static struct tolm_channel *probe_record_named(const char *name)
 {
-    for (unsigned int i = 0; i < ARRAY_SIZE(probe_records); i++)
+    unsigned int i;
+
+    for (i = 0; i < ARRAY_SIZE(probe_records); i++)
         if (strcmp(name, probe_records[i].name) == 0)
             return probe_records[i].chan;
     return NULL;
@@ -70,9 +74,11 @@ static struct tolm_channel *probe_record_named(const char *name)
 
 static const char *probe_record_name(const void *data)
 {
+    unsigned int i;
+
     if (!data)
         return "none";
-    for (unsigned int i = 0; i < ARRAY_SIZE(probe_records); i++)
+    for (i = 0; i < ARRAY_SIZE(probe_records); i++)
         if (data == probe_records[i].chan)
             return probe_records[i].name;
     return "other";
@@ -80,22 +86,27 @@ static const char *probe_record_name(const void *data)
 
 static const char *probe_table_name(const struct file_operations *fops)
 {
-    for (unsigned int i = 0; i < ARRAY_SIZE(probe_tables); i++)
+    unsigned int i;
+
+    for (i = 0; i < ARRAY_SIZE(probe_tables); i++)
         if (fops == probe_tables[i].fops)
             return probe_tables[i].name;
     return "other";
 }
 
 /* A file as the kernel hands it to tolm_open: the registered table, no private data yet. */
-static void probe_fresh_file(struct inode *inode, struct file *file, unsigned int minor)
+static void probe_fresh_file(struct inode *inode, struct dentry *dentry, struct file *file,
+                             unsigned int minor)
 {
     memset(inode, 0, sizeof(*inode));
+    memset(dentry, 0, sizeof(*dentry));
     memset(file, 0, sizeof(*file));
     inode->i_rdev = MKDEV((unsigned int)__n_driver_major, minor);
     file->f_op = &tolm_fops;
     file->f_flags = O_RDWR;
     file->f_mode = FMODE_READ | FMODE_WRITE | FMODE_LSEEK;
-    file->f_inode = inode;
+    dentry->d_inode = inode;
+    file->f_path.dentry = dentry;
 }
 
 static int probe_open(const char *minor_text, const char *record, char *reply, size_t room)
@@ -111,9 +122,9 @@ static int probe_open(const char *minor_text, const char *record, char *reply, s
         return -EINVAL;
     if (probe_file_bound)
         return -EBUSY;
-    probe_fresh_file(&probe_inode, &probe_file, (unsigned int)minor);
+    probe_fresh_file(&probe_inode, &probe_dentry, &probe_file, (unsigned int)minor);
     probe_file.private_data = preset;
-    r = tolm_open(&probe_inode, &probe_file);
+    r = tolm_fops.open(&probe_inode, &probe_file);
     probe_file_bound = r == 0;
     snprintf(reply, room, "%d, f_op %s, private_data %s", r, probe_table_name(probe_file.f_op),
              probe_record_name(probe_file.private_data));
@@ -136,22 +147,26 @@ static int probe_close(char *reply, size_t room)
 static int probe_call(const char *name, const char *how, char *reply, size_t room)
 {
     const struct probe_op *op = NULL;
+    int (*fn)(struct inode *, struct file *);
     struct inode inode;
+    struct dentry dentry;
     struct file file;
+    unsigned int i;
     int r;
 
-    for (unsigned int i = 0; i < ARRAY_SIZE(probe_ops); i++)
+    for (i = 0; i < ARRAY_SIZE(probe_ops); i++)
         if (strcmp(name, probe_ops[i].name) == 0)
             op = &probe_ops[i];
     if (!op)
         return -EINVAL;
-    probe_fresh_file(&inode, &file, TOLM_MINOR_CTL);
+    fn = op->is_release ? op->fops->release : op->fops->open;
+    probe_fresh_file(&inode, &dentry, &file, TOLM_MINOR_CTL);
     if (strcmp(how, "null-inode") == 0)
-        r = op->fn(NULL, &file);
+        r = fn(NULL, &file);
     else if (strcmp(how, "null-file") == 0)
-        r = op->fn(&inode, NULL);
+        r = fn(&inode, NULL);
     else if (strcmp(how, "unbound") == 0 && op->is_release)
-        r = op->fn(&inode, &file);
+        r = fn(&inode, &file);
     else
         return -EINVAL;
     snprintf(reply, room, "%d", r);
@@ -224,13 +239,16 @@ static int probe_split(char *line, char *words[], int max)
     return n;
 }
 
-static int probe_write(struct file *, const char __user *buffer, unsigned long count, void *)
+static int probe_write(struct file *file, const char __user *buffer, unsigned long count,
+                       void *data)
 {
     char line[PROBE_LINE_SIZE], shown[PROBE_LINE_SIZE], reply[PROBE_REPLY_SIZE];
     char *words[PROBE_WORDS];
     size_t len;
     int n, r;
 
+    (void)file;
+    (void)data;
     if (count >= sizeof(line))
         return -EINVAL;
     if (copy_from_user(line, buffer, count))
@@ -250,8 +268,12 @@ static int probe_write(struct file *, const char __user *buffer, unsigned long c
     return (int)count;
 }
 
-static int probe_read(char *page, char **, off_t, int, int *eof, void *)
+static int probe_read(char *page, char **start, off_t off, int count, int *eof, void *data)
 {
+    (void)start;
+    (void)off;
+    (void)count;
+    (void)data;
     *eof = 1;
     return sprintf(page, "msg %u event %u ctl %u\n", tolm_global.msg_channel.common.open_count,
                    tolm_global.event_channel.common.open_count,
