@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/log.h"
+#include <emu/log.h>
 
 // Linked into every unit-test program: fails each test that left a kernel bug report it did not
 // take itself (see emu::take_bug_reports), shutdown's reports included, as a report nobody

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/boot.h"
-#include "emu/api/log.h"
-#include "emu/api/process.h"
-#include "emu/kernel/syscall.h"
-#include "tests/unit/board_fixture.h"
+#include <emu/boot.h>
+#include <emu/log.h>
+#include <emu/process.h>
+#include "kernel/syscall.h"
+#include "board_fixture.h"
 
 class KernelTest : public board_test::BootedBoard
 {

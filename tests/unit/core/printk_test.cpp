@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/boot.h"
-#include "emu/api/log.h"
+#include <emu/boot.h>
+#include <emu/log.h>
 #include "linux/kernel.h"
-#include "tests/unit/board_fixture.h"
+#include "board_fixture.h"
 
 // printk and the log buffer: levels, lines joined across calls, the reader's marks.
 

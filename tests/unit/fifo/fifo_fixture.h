@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "emu/api/boot.h"
-#include "emu/api/log.h"
-#include "emu/kernel/cpu.h"
+#include <emu/boot.h>
+#include <emu/log.h>
+#include "kernel/cpu.h"
 #include "mrfifo.h"
-#include "tests/unit/board_fixture.h"
+#include "board_fixture.h"
 #include "trace.h"
 
 namespace fifo_test

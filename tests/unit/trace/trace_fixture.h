@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "emu/api/boot.h"
-#include "emu/api/clock.h"
-#include "emu/api/log.h"
-#include "emu/kernel/cpu.h"
-#include "tests/unit/board_fixture.h"
+#include <emu/boot.h>
+#include <emu/clock.h>
+#include <emu/log.h>
+#include "kernel/cpu.h"
+#include "board_fixture.h"
 #include "trace.h"
 
 namespace trace_test
