@@ -22,21 +22,21 @@
 
 #define COUNTER(field)                                                                             \
     {                                                                                              \
-        #field, offsetof(struct net_device_stats, field)                                           \
+#field, offsetof(struct net_device_stats, field)                                           \
     }
 
 static const struct {
     const char *name;
     size_t offset;
 } counters[] = {
-    COUNTER(rx_packets),          COUNTER(tx_packets),        COUNTER(rx_bytes),
-    COUNTER(tx_bytes),            COUNTER(rx_errors),         COUNTER(tx_errors),
-    COUNTER(rx_dropped),          COUNTER(tx_dropped),        COUNTER(multicast),
-    COUNTER(collisions),          COUNTER(rx_length_errors),  COUNTER(rx_over_errors),
-    COUNTER(rx_crc_errors),       COUNTER(rx_frame_errors),   COUNTER(rx_fifo_errors),
-    COUNTER(rx_missed_errors),    COUNTER(tx_aborted_errors), COUNTER(tx_carrier_errors),
-    COUNTER(tx_fifo_errors),      COUNTER(tx_heartbeat_errors), COUNTER(tx_window_errors),
-    COUNTER(rx_compressed),       COUNTER(tx_compressed),
+    COUNTER(rx_packets),       COUNTER(tx_packets),          COUNTER(rx_bytes),
+    COUNTER(tx_bytes),         COUNTER(rx_errors),           COUNTER(tx_errors),
+    COUNTER(rx_dropped),       COUNTER(tx_dropped),          COUNTER(multicast),
+    COUNTER(collisions),       COUNTER(rx_length_errors),    COUNTER(rx_over_errors),
+    COUNTER(rx_crc_errors),    COUNTER(rx_frame_errors),     COUNTER(rx_fifo_errors),
+    COUNTER(rx_missed_errors), COUNTER(tx_aborted_errors),   COUNTER(tx_carrier_errors),
+    COUNTER(tx_fifo_errors),   COUNTER(tx_heartbeat_errors), COUNTER(tx_window_errors),
+    COUNTER(rx_compressed),    COUNTER(tx_compressed),
 };
 
 /* A device as a line names it. */

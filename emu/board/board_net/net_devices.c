@@ -112,9 +112,8 @@ struct board_dev *board_dev_find(struct net *net, const char *name)
 {
     struct board_dev *bd;
 
-    list_for_each_entry(bd, &board_devs, list)
-        if (net_eq(dev_net(bd->dev), net) && !strcmp(bd->dev->name, name))
-            return bd;
+    list_for_each_entry(bd, &board_devs, list) if (net_eq(dev_net(bd->dev), net) &&
+                                                   !strcmp(bd->dev->name, name)) return bd;
     return NULL;
 }
 
@@ -160,8 +159,8 @@ int board_dev_sent(const char *line, struct board_dev *bd, unsigned long packets
         return no_stats(line, bd);
     if (bd->stats == BOARD_OWN) {
         if (queue >= 0)
-            return board_net_refuse(line, -EINVAL,
-                                    "%s counts its own statistics, not per queue", dev->name);
+            return board_net_refuse(line, -EINVAL, "%s counts its own statistics, not per queue",
+                                    dev->name);
         bd->own.tx_packets += packets;
         bd->own.tx_bytes += bytes;
         return 0;
@@ -169,8 +168,8 @@ int board_dev_sent(const char *line, struct board_dev *bd, unsigned long packets
     if (queue < 0)
         queue = 0;
     if ((unsigned int)queue >= dev->num_tx_queues)
-        return board_net_refuse(line, -EINVAL, "%s has no transmit queue %d (it has %u)",
-                                dev->name, queue, dev->num_tx_queues);
+        return board_net_refuse(line, -EINVAL, "%s has no transmit queue %d (it has %u)", dev->name,
+                                queue, dev->num_tx_queues);
     txq = netdev_get_tx_queue(dev, queue);
     txq->tx_packets += packets;
     txq->tx_bytes += bytes;

@@ -19,8 +19,7 @@ typedef struct net *(*copy_net_ns_t)(unsigned long flags, struct net *net_ns);
 static LIST_HEAD(board_netns_list);
 static copy_net_ns_t copy_net;
 
-static int find_copy_net_ns(void *data, const char *name, struct module *mod,
-                            unsigned long address)
+static int find_copy_net_ns(void *data, const char *name, struct module *mod, unsigned long address)
 {
     (void)data;
     if (mod || strcmp(name, "copy_net_ns"))
@@ -33,9 +32,7 @@ struct board_netns *board_netns_find(const char *name)
 {
     struct board_netns *ns;
 
-    list_for_each_entry(ns, &board_netns_list, list)
-        if (!strcmp(ns->name, name))
-            return ns;
+    list_for_each_entry(ns, &board_netns_list, list) if (!strcmp(ns->name, name)) return ns;
     return NULL;
 }
 

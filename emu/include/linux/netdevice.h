@@ -158,7 +158,8 @@ void unregister_netdev(struct net_device *dev);
 struct net_device *dev_get_by_name(struct net *net, const char *name);
 /* The same without a reference. */
 struct net_device *__dev_get_by_name(struct net *net, const char *name);
-/* The references are counted by holder, so that one still held at unload or shutdown is reported. */
+/* The references are counted by holder, so that one still held at unload or shutdown is reported.
+ */
 void dev_hold(struct net_device *dev);
 void dev_put(struct net_device *dev);
 

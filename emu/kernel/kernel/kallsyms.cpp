@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,9 +51,12 @@ struct ObjectSymbols {
 
 std::vector<Function> read_functions(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<std::uint8_t> image(in ? static_cast<std::size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (!in)
+        image.clear();
     std::optional<ElfFile> elf = ElfFile::parse(std::move(image));
     std::vector<Function> functions;
     if (!elf)
@@ -68,7 +72,8 @@ std::vector<Function> read_functions(const std::string &path)
 const std::vector<Function> &functions_of(const std::string &path)
 {
     static std::map<std::string, ObjectSymbols> cache;
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(path.c_str(), &st) != 0)
         st = {};
     ObjectSymbols &o = cache[path];
@@ -117,8 +122,8 @@ CodeSymbol symbol_of(const void *code)
         return where;
     // The main program has no name of its own in the dynamic linker's list.
     std::string path = info.dli_fname && *info.dli_fname ? info.dli_fname : "/proc/self/exe";
-    const std::uint64_t at = reinterpret_cast<std::uintptr_t>(code) -
-                             reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+    const std::uint64_t at =
+        reinterpret_cast<std::uintptr_t>(code) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
     where.offset = at;
     const std::vector<Function> &functions = functions_of(path);
     auto next = std::upper_bound(functions.begin(), functions.end(), at,
@@ -133,9 +138,8 @@ CodeSymbol symbol_of(const void *code)
     return where;
 }
 
-extern "C" int kallsyms_on_each_symbol(int (*fn)(void *, const char *, struct module *,
-                                                 unsigned long),
-                                       void *data)
+extern "C" int
+kallsyms_on_each_symbol(int (*fn)(void *, const char *, struct module *, unsigned long), void *data)
 {
     for (const Entry &e : table())
         if (int ret = fn(data, e.name, nullptr, reinterpret_cast<unsigned long>(e.address)))

@@ -288,8 +288,9 @@ void unregister_netdev(struct net_device *dev)
     const void *caller = __builtin_return_address(0);
     might_sleep_at("unregister_netdev", caller);
     if (dev->reg_state == NETREG_UNINITIALIZED) {
-        report_bug("WARNING: unregister_netdevice: device %s/%p never was registered, called from %s",
-                   dev->name, static_cast<void *>(dev), code_location(caller).c_str());
+        report_bug(
+            "WARNING: unregister_netdevice: device %s/%p never was registered, called from %s",
+            dev->name, static_cast<void *>(dev), code_location(caller).c_str());
         return;
     }
     if (dev->reg_state != NETREG_REGISTERED) {
@@ -304,9 +305,7 @@ KERNEL_EXPORT(unregister_netdev);
 struct net_device *__dev_get_by_name(struct net *net, const char *name)
 {
     struct net_device *dev;
-    for_each_netdev(net, dev)
-        if (same_name(dev->name, name))
-            return dev;
+    for_each_netdev(net, dev) if (same_name(dev->name, name)) return dev;
     return nullptr;
 }
 KERNEL_EXPORT(__dev_get_by_name);

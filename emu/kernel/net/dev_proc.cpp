@@ -42,12 +42,12 @@ std::string device_line(struct net_device *dev)
 
 std::string dev_proc_show()
 {
-    std::string text = "Inter-|   Receive                                                |  Transmit\n"
-                       " face |bytes    packets errs drop fifo frame compressed multicast|bytes    "
-                       "packets errs drop fifo colls carrier compressed\n";
+    std::string text =
+        "Inter-|   Receive                                                |  Transmit\n"
+        " face |bytes    packets errs drop fifo frame compressed multicast|bytes    "
+        "packets errs drop fifo colls carrier compressed\n";
     struct net_device *dev;
-    for_each_netdev(&init_net, dev)
-        text += device_line(dev);
+    for_each_netdev(&init_net, dev) text += device_line(dev);
     return text;
 }
 

@@ -38,9 +38,7 @@ void net_report_module_leaks(const struct module *owner)
     }
     std::vector<struct net *> held;
     struct net *net;
-    for_each_net(net)
-        if (record_of(net).owner == owner)
-            held.push_back(net);
+    for_each_net(net) if (record_of(net).owner == owner) held.push_back(net);
     for (struct net *leaked : held) {
         report_bug("BUG: %s: network namespace %p still held at unload", name,
                    static_cast<void *>(leaked));

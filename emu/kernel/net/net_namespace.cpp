@@ -57,9 +57,8 @@ void netns_destroy(struct net *net)
     // A device that outlives its namespace goes on in the initial one, under a name of its index
     // when its own is taken there.
     struct net_device *dev, *next;
-    list_for_each_entry_safe(dev, next, &net->dev_base_head, dev_list)
-        if (dev != net->loopback_dev)
-            netdev_move(dev, &init_net, "dev%d");
+    list_for_each_entry_safe(dev, next, &net->dev_base_head, dev_list) if (dev != net->loopback_dev)
+        netdev_move(dev, &init_net, "dev%d");
     if (struct net_device *lo = net->loopback_dev) {
         net->loopback_dev = nullptr;
         netdev_unregister(lo);
