@@ -24,6 +24,9 @@ struct board_dev {
     struct list_head list;
     struct net_device *dev;
     enum board_stats stats;
+    /* A BOARD_NONE device gives no record only while registered: the kernel's own notices of its
+     * registration and unregistration need one. */
+    int registered;
     struct net_device_stats own;
 };
 

@@ -46,8 +46,9 @@ static struct net_device_stats *board_own_stats(struct net_device *dev)
 
 static struct net_device_stats *board_no_stats(struct net_device *dev)
 {
-    (void)dev;
-    return NULL;
+    struct board_dev *bd = netdev_priv(dev);
+
+    return bd->registered ? NULL : &bd->own;
 }
 
 static const struct net_device_ops board_queue_ops = {
@@ -98,6 +99,7 @@ int board_dev_add(const char *line, const char *name, struct net *net, enum boar
             return board_net_refuse(line, err, "a device %s is there already", name);
         return board_net_refuse(line, err, "register_netdev gave %d", err);
     }
+    bd->registered = 1;
     list_add_tail(&bd->list, &board_devs);
     if (stats == BOARD_QUEUES)
         printk(KERN_INFO "board_net: %s added, %u transmit queue%s\n", dev->name, queues,
@@ -127,6 +129,7 @@ void board_dev_remove_all(void)
         bd = list_entry(board_devs.prev, struct board_dev, list);
         dev = bd->dev;
         list_del(&bd->list);
+        bd->registered = 0;
         unregister_netdev(dev);
         free_netdev(dev);
     }

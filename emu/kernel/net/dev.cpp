@@ -84,6 +84,16 @@ int alloc_name(struct net *net, char *name)
     return -ENFILE;
 }
 
+// Registration and unregistration tell netlink of the link, whose message carries the device's
+// statistics: a device that gives none makes the kernel follow a null pointer there.
+void announce_link(struct net_device *dev, const char *event)
+{
+    if (!dev_get_stats(dev))
+        report_bug("BUG: unable to handle kernel NULL pointer dereference in rtnl_fill_ifinfo at "
+                   "%s of %s, which gives no statistics",
+                   event, dev->name);
+}
+
 bool is_allocated(const struct net_device *dev)
 {
     return std::find(devices().begin(), devices().end(), dev) != devices().end();
@@ -141,7 +151,7 @@ struct net_device *netdev_alloc(const struct module *owner, int sizeof_priv, con
         dev->_tx[i].dev = dev;
     INIT_LIST_HEAD(&dev->dev_list);
     dev_net_set(dev, &init_net);
-    dev->emu = new DeviceRecord{owner, {}};
+    dev->emu = new DeviceRecord{owner, {}, false};
     devices().push_back(dev);
     setup(dev);
     std::memcpy(dev->name, name, name_len + 1);
@@ -168,6 +178,7 @@ void netdev_unregister(struct net_device *dev)
     }
     list_del(&dev->dev_list);
     dev->reg_state = NETREG_UNREGISTERING;
+    announce_link(dev, "unregistration");
     if (ops && ops->ndo_uninit)
         ops->ndo_uninit(dev);
     // The registration's own reference; the kernel would wait for the others for ever.
@@ -279,6 +290,7 @@ int register_netdev(struct net_device *dev)
     list_add_tail(&dev->dev_list, &net->dev_base_head);
     dev->reg_state = NETREG_REGISTERED;
     atomic_inc(&dev->refcnt);
+    announce_link(dev, "registration");
     return 0;
 }
 KERNEL_EXPORT(register_netdev);

@@ -1,6 +1,7 @@
 #include <map>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "emu/kernel/debug.h"
 #include "emu/kernel/net/netdev.h"
@@ -13,11 +14,14 @@ namespace
 {
 
 // The kernel's dev_seq_printf_stats, which sums some counters into one column. It would follow a
-// null statistics record into an oops; here the device's line is left out and the oops reported.
+// null statistics record into an oops; here the device's line is left out and the oops reported,
+// once for the device rather than at every read of the file.
 std::string device_line(struct net_device *dev)
 {
     const struct net_device_stats *s = dev_get_stats(dev);
     if (!s) {
+        if (std::exchange(record_of(dev).no_stats_reported, true))
+            return {};
         report_bug("BUG: unable to handle kernel NULL pointer dereference in dev_seq_show: %s "
                    "gives no statistics",
                    dev->name);

@@ -19,8 +19,8 @@ struct DeviceRecord {
     // References taken with dev_hold or dev_get_by_name, by holder (null: the kernel or the host).
     // The device's refcnt also counts the one its registration holds.
     std::map<const struct module *, long> holds;
-    // The name given to alloc_netdev did not fit: registration refuses it.
-    bool name_too_long = false;
+    // /proc/net/dev has reported that the device gives no statistics; each read would again.
+    bool no_stats_reported = false;
 };
 
 inline DeviceRecord &record_of(const struct net_device *dev)

@@ -51,9 +51,12 @@ struct net_device_stats *own_stats(struct net_device *)
     return &driver_record;
 }
 
-struct net_device_stats *no_stats(struct net_device *)
+// Hidden once the device is registered, which takes a record.
+bool stats_hidden;
+
+struct net_device_stats *no_stats(struct net_device *dev)
 {
-    return nullptr;
+    return stats_hidden ? nullptr : &dev->stats;
 }
 
 const struct net_device_ops own_ops = {.ndo_get_stats = own_stats};
@@ -73,6 +76,7 @@ TEST_P(DevGetStats, AnswersByTheRulesOfTheKernel)
     const struct net_device_stats *answer = nullptr;
     in_kernel([&] {
         driver_record = {};
+        stats_hidden = false;
         driver_record.tx_packets = 9;
         driver_record.tx_bytes = 90;
         driver_record.tx_dropped = 1;
@@ -87,7 +91,9 @@ TEST_P(DevGetStats, AnswersByTheRulesOfTheKernel)
             txq->tx_bytes = c.queues[i].bytes;
             txq->tx_dropped = c.queues[i].dropped;
         }
+        stats_hidden = true;
         answer = dev_get_stats(dev);
+        stats_hidden = false;
         return 0;
     });
     if (c.op == Operation::no_record) {

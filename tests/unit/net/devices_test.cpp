@@ -228,19 +228,43 @@ TEST_F(NetTest, ProcNetDevShowsTheInitialNamespaceInItsColumns)
                     "      2    6    8   19    10      76         23\n");
 }
 
+bool stats_hidden;
+
+struct net_device_stats *maybe_stats(struct net_device *dev)
+{
+    return stats_hidden ? nullptr : &dev->stats;
+}
+
+const struct net_device_ops maybe_ops = {.ndo_get_stats = maybe_stats};
+
 // A device whose statistics operation gives none would oops the kernel's reader.
 TEST_F(NetTest, ProcNetDevReportsADeviceWithoutStatistics)
 {
-    static const struct net_device_ops none_ops = {
-        .ndo_get_stats = [](struct net_device *) -> struct net_device_stats * { return nullptr; }};
     std::string text;
     in_kernel([&] {
-        make_device("eth0", &none_ops);
+        stats_hidden = false;
+        make_device("eth0", &maybe_ops);
+        stats_hidden = true;
         text = dev_proc_show();
+        stats_hidden = false;
         return 0;
     });
     EXPECT_THAT(text, ::testing::Not(HasSubstr("eth0")));
     EXPECT_THAT(emu::take_bug_reports(), ElementsAre(HasSubstr("eth0 gives no statistics")));
+}
+
+// So would the notices of its registration and unregistration, which carry its statistics.
+TEST_F(NetTest, RegisteringADeviceWithoutStatisticsIsReported)
+{
+    in_kernel([&] {
+        stats_hidden = true;
+        remove_device(make_device("eth0", &maybe_ops));
+        stats_hidden = false;
+        return 0;
+    });
+    EXPECT_THAT(emu::take_bug_reports(),
+                ElementsAre(HasSubstr("at registration of eth0, which gives no statistics"),
+                            HasSubstr("at unregistration of eth0, which gives no statistics")));
 }
 
 } // namespace
