@@ -51,21 +51,17 @@ TEST_P(DeviceNames, RegistrationTakesValidFreeNames)
     EXPECT_EQ(got, c.registered);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DeviceNames,
-                         testing::Values(NameCase{"eth0", {}, 0, "eth0"},
-                                         NameCase{"abcdefghijklmno", {}, 0, "abcdefghijklmno"},
-                                         NameCase{"lo", {}, -EEXIST, ""},
-                                         NameCase{"eth0", {"eth0"}, -EEXIST, ""},
-                                         NameCase{"", {}, -EINVAL, ""},
-                                         NameCase{".", {}, -EINVAL, ""},
-                                         NameCase{"..", {}, -EINVAL, ""},
-                                         NameCase{"a/b", {}, -EINVAL, ""},
-                                         NameCase{"a b", {}, -EINVAL, ""},
-                                         NameCase{"eth%d", {}, 0, "eth0"},
-                                         NameCase{"eth%d", {"eth0", "eth2"}, 0, "eth1"},
-                                         NameCase{"x%dy", {"x0y"}, 0, "x1y"},
-                                         NameCase{"eth%s", {}, -EINVAL, ""},
-                                         NameCase{"%d%d", {}, -EINVAL, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceNames,
+    testing::Values(NameCase{"eth0", {}, 0, "eth0"},
+                    NameCase{"abcdefghijklmno", {}, 0, "abcdefghijklmno"},
+                    NameCase{"lo", {}, -EEXIST, ""}, NameCase{"eth0", {"eth0"}, -EEXIST, ""},
+                    NameCase{"", {}, -EINVAL, ""}, NameCase{".", {}, -EINVAL, ""},
+                    NameCase{"..", {}, -EINVAL, ""}, NameCase{"a/b", {}, -EINVAL, ""},
+                    NameCase{"a b", {}, -EINVAL, ""}, NameCase{"eth%d", {}, 0, "eth0"},
+                    NameCase{"eth%d", {"eth0", "eth2"}, 0, "eth1"},
+                    NameCase{"x%dy", {"x0y"}, 0, "x1y"}, NameCase{"eth%s", {}, -EINVAL, ""},
+                    NameCase{"%d%d", {}, -EINVAL, ""}));
 
 TEST_F(NetTest, AllocationRefusesWhatCannotBeADevice)
 {
@@ -77,9 +73,10 @@ TEST_F(NetTest, AllocationRefusesWhatCannotBeADevice)
     });
     EXPECT_EQ(too_long, nullptr);
     EXPECT_EQ(no_queue, nullptr);
-    EXPECT_THAT(emu::take_bug_reports(), ElementsAre(HasSubstr("alloc_netdev of the 16-character")));
-    EXPECT_THAT(new_log(), ::testing::Contains(
-                               "alloc_netdev: Unable to allocate device with zero queues."));
+    EXPECT_THAT(emu::take_bug_reports(),
+                ElementsAre(HasSubstr("alloc_netdev of the 16-character")));
+    EXPECT_THAT(new_log(),
+                ::testing::Contains("alloc_netdev: Unable to allocate device with zero queues."));
 }
 
 TEST_F(NetTest, ADeviceHasItsQueuesAndPrivateArea)
@@ -128,7 +125,9 @@ TEST_F(NetTest, RegistrationRunsTheDriversInitAndUninit)
         int result;
         int uninits;
     };
-    const Case cases[] = {{0, "eth0", 0, 0}, {-ENOMEM, "eth1", -ENOMEM, 0}, {3, "eth1", -EIO, 0},
+    const Case cases[] = {{0, "eth0", 0, 0},
+                          {-ENOMEM, "eth1", -ENOMEM, 0},
+                          {3, "eth1", -EIO, 0},
                           {0, "lo", -EEXIST, 1}};
     for (const Case &c : cases) {
         int err = 0;
@@ -159,14 +158,14 @@ TEST_F(NetTest, MisusedRegistrationsAreReported)
     EXPECT_THAT(emu::take_bug_reports(),
                 ElementsAre(HasSubstr("register_netdev of eth0, which was registered before"),
                             HasSubstr("free_netdev of eth0, which is still registered"),
-                            HasSubstr("which is no allocated device"),
-                            HasSubstr("device eth1/")));
+                            HasSubstr("which is no allocated device"), HasSubstr("device eth1/")));
 }
 
 // What lo sends it receives: one count, without the link header, in both directions.
 TEST_F(NetTest, LoopbackCountsEachPacketAsSentAndReceived)
 {
-    struct net_device_stats stats {};
+    struct net_device_stats stats {
+    };
     in_kernel([&] {
         struct net_device *lo = init_net.loopback_dev;
         for (unsigned int len : {ETH_HLEN + 100, ETH_HLEN + 0, 5}) {
@@ -188,7 +187,8 @@ TEST_F(NetTest, LoopbackCountsEachPacketAsSentAndReceived)
 // A reset of lo's record lasts only until the next reading: lo refills what it counts itself.
 TEST_F(NetTest, LoopbackRefillsItsRecordAtEveryReading)
 {
-    struct net_device_stats stats {};
+    struct net_device_stats stats {
+    };
     in_kernel([&] {
         struct net_device *lo = init_net.loopback_dev;
         struct sk_buff *skb = alloc_skb(ETH_HLEN + 10, GFP_KERNEL);

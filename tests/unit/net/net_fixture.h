@@ -24,7 +24,8 @@ class NetTest : public board_test::BoardTest
     template <class F>
     long in_kernel(F body)
     {
-        return emu::run(sh, [&] { return kernel::syscall([&] { return static_cast<long>(body()); }); })
+        return emu::run(sh,
+                        [&] { return kernel::syscall([&] { return static_cast<long>(body()); }); })
             .value;
     }
 
@@ -59,8 +60,7 @@ class NetTest : public board_test::BoardTest
     {
         std::vector<std::string> names;
         struct net_device *dev;
-        for_each_netdev(net, dev)
-            names.push_back(dev->name);
+        for_each_netdev(net, dev) names.push_back(dev->name);
         return names;
     }
 
@@ -68,8 +68,7 @@ class NetTest : public board_test::BoardTest
     {
         std::vector<struct net *> all;
         struct net *net;
-        for_each_net(net)
-            all.push_back(net);
+        for_each_net(net) all.push_back(net);
         return all;
     }
 };

@@ -104,8 +104,9 @@ TEST_F(NetTest, UnregisteringAHeldDeviceIsReportedAndTheDeviceGoes)
         return 0;
     });
     EXPECT_THAT(names, ElementsAre("lo"));
-    EXPECT_THAT(emu::take_bug_reports(),
-                ElementsAre("unregister_netdevice: waiting for eth0 to become free. Usage count = 1"));
+    EXPECT_THAT(
+        emu::take_bug_reports(),
+        ElementsAre("unregister_netdevice: waiting for eth0 to become free. Usage count = 1"));
     EXPECT_THAT(new_log(), ::testing::Contains("eth0: references held: 1 by the kernel"));
 }
 
