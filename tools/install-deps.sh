@@ -4,7 +4,7 @@
 set -eu
 packages="cmake ninja-build g++ googletest libbenchmark-dev llvm-14-tools clang-format git"
 if [ "${1:-all}" != host ]; then
-    packages="$packages g++-mips-linux-gnu qemu-user"
+    packages="$packages g++-mips-linux-gnu qemu-user make"
 fi
 missing=""
 for p in $packages; do
