@@ -183,8 +183,8 @@ out:
     return r;
 }
 
-tolm_ssize_t msg_write(const struct msg_channel_view *ch, struct tolm_k_file *file,
-                       const void *buf, tolm_size_t count, const void *pos)
+tolm_ssize_t msg_write(const struct msg_channel_view *ch, struct tolm_k_file *file, const void *buf,
+                       tolm_size_t count, const void *pos)
 {
     tolm_s32 length = msg_count(count);
     tolm_ssize_t r;
@@ -248,7 +248,8 @@ void msg_send(const struct msg_channel_view *ch, const void *data, int length)
     if (fifo) {
         int room = mf_enought_frame_space(fifo, length);
 
-        /* No slot or room: the message is dropped. A negative length passes, the write refuses it. */
+        /* No slot or room: the message is dropped. A negative length passes, the write refuses it.
+         */
         ASSERT(room == 1);
         if (room == 1)
             mf_write_frame_fct(fifo, data, length, nullptr);

@@ -34,8 +34,8 @@ struct msg_channel_view {
 
 /*
  * The side rules of an open, with sema held: each side that the open flags request must be free;
- * then each gets its FIFO, the read side first. 0, or -EPERM when a side is taken or its FIFO cannot
- * be made (what this open made is freed again).
+ * then each gets its FIFO, the read side first. 0, or -EPERM when a side is taken or its FIFO
+ * cannot be made (what this open made is freed again).
  */
 int msg_admit(const struct msg_channel_view *ch, unsigned int flags);
 /* With sema held: frees the FIFO of each side the file's flags request. */
@@ -47,8 +47,8 @@ void msg_teardown(const struct msg_channel_view *ch, unsigned int flags);
  */
 tolm_ssize_t msg_read(const struct msg_channel_view *ch, struct tolm_k_file *file, void *buf,
                       tolm_size_t count, const void *pos);
-tolm_ssize_t msg_write(const struct msg_channel_view *ch, struct tolm_k_file *file,
-                       const void *buf, tolm_size_t count, const void *pos);
+tolm_ssize_t msg_write(const struct msg_channel_view *ch, struct tolm_k_file *file, const void *buf,
+                       tolm_size_t count, const void *pos);
 unsigned int msg_poll(const struct msg_channel_view *ch, struct tolm_k_file *file,
                       struct tolm_k_poll_table *wait);
 
