@@ -21,11 +21,13 @@
 #include <string>
 #include <thread>
 
-#include "emu/api/boot.h"
-#include "emu/api/fs.h"
-#include "emu/api/memory.h"
-#include "emu/api/modules.h"
-#include "emu/api/process.h"
+#include <emu/boot.h>
+#include <emu/fcntl.h>
+#include <emu/fs.h>
+#include <emu/memory.h>
+#include <emu/modules.h>
+#include <emu/process.h>
+#include <emu/stat.h>
 
 namespace
 {
@@ -55,9 +57,10 @@ class Board
             return;
         emu::run(reader_, [this] {
             const std::string major = read_text("/proc/driver/tolm");
-            emu::sys_mknod("/dev/tolm0", 0020000 | 0600, emu::make_dev(std::stoul(major), 0));
-            fd_ = static_cast<int>(emu::sys_open("/dev/tolm0", 0));
-            pump_ = static_cast<int>(emu::sys_open("/proc/msg_pump", 1));
+            emu::sys_mknod("/dev/tolm0", emu::board_S_IFCHR | 0600,
+                           emu::make_dev(std::stoul(major), 0));
+            fd_ = static_cast<int>(emu::sys_open("/dev/tolm0", emu::board_O_RDONLY));
+            pump_ = static_cast<int>(emu::sys_open("/proc/msg_pump", emu::board_O_WRONLY));
             return 0L;
         });
         const long page = emu::map(reader_, 0, emu::page_size, emu::prot_read | emu::prot_write);
@@ -74,15 +77,16 @@ class Board
     long run(benchmark::State &state, std::uint32_t n)
     {
         emu::poke(reader_, count_, &n, sizeof(n));
-        return emu::run(reader_, [&] {
-                   long failed = 0;
-                   for (auto _ : state) {
-                       emu::sys_write(pump_, count_, sizeof(n));
-                       for (std::uint32_t i = 0; i < n; i++)
-                           failed += emu::sys_read(fd_, buf_, read_size) != message_length;
-                   }
-                   return failed;
-               })
+        return emu::run(reader_,
+                        [&] {
+                            long failed = 0;
+                            for (auto _ : state) {
+                                emu::sys_write(pump_, count_, sizeof(n));
+                                for (std::uint32_t i = 0; i < n; i++)
+                                    failed += emu::sys_read(fd_, buf_, read_size) != message_length;
+                            }
+                            return failed;
+                        })
             .value;
     }
 
@@ -90,15 +94,14 @@ class Board
     bool load(const char *name)
     {
         const std::string path = emu::module_path(name);
-        return emu::run(reader_, [&] { return emu::sys_init_module(path.c_str(), ""); }).value ==
-               0;
+        return emu::run(reader_, [&] { return emu::sys_init_module(path.c_str(), ""); }).value == 0;
     }
 
     // From the reader's user code: a short proc file's text, through a buffer of its own.
     std::string read_text(const char *path)
     {
         const long page = emu::map(reader_, 0, emu::page_size, emu::prot_read | emu::prot_write);
-        const int fd = static_cast<int>(emu::sys_open(path, 0));
+        const int fd = static_cast<int>(emu::sys_open(path, emu::board_O_RDONLY));
         const long n = emu::sys_read(fd, static_cast<emu::UserAddr>(page), 32);
         emu::sys_close(fd);
         char text[33] = {};
@@ -127,7 +130,8 @@ void msg_path(benchmark::State &state, std::uint32_t n)
 
 // The host's sender: for each request read from requests, that many messages into send; a request
 // of 0 ends it.
-template <typename Send> void host_sender(int requests, Send send)
+template <typename Send>
+void host_sender(int requests, Send send)
 {
     std::uint32_t n;
     while (read(requests, &n, sizeof(n)) == sizeof(n) && n != 0)
@@ -156,9 +160,8 @@ void pipe_path(benchmark::State &state, std::uint32_t n)
 {
     Pipe requests, messages;
     std::thread writer([&] {
-        host_sender(requests.in(), [&] {
-            static_cast<void>(write(messages.out(), message, message_length));
-        });
+        host_sender(requests.in(),
+                    [&] { static_cast<void>(write(messages.out(), message, message_length)); });
     });
     char buf[read_size];
     for (auto _ : state) {

@@ -48,8 +48,7 @@ static int pump_run(void *data)
     }
 }
 
-static int pump_write(struct file *file, const char __user *buffer, unsigned long count,
-                      void *data)
+static int pump_write(struct file *file, const char __user *buffer, unsigned long count, void *data)
 {
     u32 n;
 
@@ -80,7 +79,7 @@ int init_module(void)
 void cleanup_module(void)
 {
     remove_proc_entry("msg_pump", NULL);
-    /* The thread wakes with the stop already asked for: on one CPU it runs only once this sleeps. */
+    /* On one CPU the woken thread runs only once this sleeps, with the stop asked for. */
     up(&pump_requests);
     kthread_stop(pump_thread);
 }
