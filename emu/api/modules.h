@@ -2,7 +2,7 @@
 #define EMU_API_MODULES_H
 
 // Loadable modules from user space: insmod and rmmod as system calls of the calling process, and
-// what lsmod and modinfo show.
+// what lsmod, modinfo and modprobe read.
 
 #include <cstdint>
 #include <optional>
@@ -62,6 +62,19 @@ std::optional<ModuleInformation> modinfo(const char *path);
 // modinfo's output for the file: "filename:", the tags, then one "parm:" line per parameter
 // ("parm:           name:description (type)"), each field name padded to 16 columns.
 std::vector<std::string> modinfo_lines(const char *path, const ModuleInformation &info);
+
+// The names of the build's module files, sorted ("tolm" for .../modules/tolm.ko).
+std::vector<std::string> build_module_names();
+
+struct ModuleSymbols {
+    std::vector<std::string> exports; // what it offers other modules, in file order
+    std::vector<std::string> imports; // what it needs that the kernel does not export, weak ones
+                                      // left out, in file order
+};
+
+// The symbols a module file exports and needs of other modules, as depmod reads them, or null when
+// the file is not a module. Reads the file only.
+std::optional<ModuleSymbols> module_symbols(const char *path);
 
 } // namespace emu
 

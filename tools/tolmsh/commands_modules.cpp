@@ -1,12 +1,14 @@
-// Module commands as busybox has them: insmod, rmmod, lsmod, modinfo.
+// Module commands as busybox has them: insmod, rmmod, lsmod, modinfo, modprobe.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <unistd.h>
 
 #include "commands.h"
 #include "errnos.h"
+#include "module_deps.h"
 #include "processes.h"
 #include "session.h"
 
@@ -75,16 +77,22 @@ int insmod(Session &s, Invocation &call)
     return 0;
 }
 
+// A file name gives its module: no directory, no ".ko", '-' read as '_'.
+std::string module_name(const std::string &given)
+{
+    std::string name = without_ko(given.substr(given.find_last_of('/') + 1));
+    for (char &c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
 int rmmod(Session &s, Invocation &call)
 {
     if (call.args.size() < 2)
         usage_error(call);
     for (size_t i = 1; i < call.args.size(); i++) {
-        // A file name gives its module: no directory, no ".ko", '-' read as '_'.
-        std::string name = without_ko(call.args[i].substr(call.args[i].find_last_of('/') + 1));
-        for (char &c : name)
-            if (c == '-')
-                c = '_';
+        std::string name = module_name(call.args[i]);
         long result = 0;
         s.processes().run(*call.process, "rmmod", [&] {
             result = emu::sys_delete_module(name.c_str(),
@@ -139,12 +147,95 @@ int modinfo(Session &s, Invocation &call)
     return status;
 }
 
+std::set<std::string> loaded_names()
+{
+    std::set<std::string> names;
+    for (const emu::LoadedModule &m : emu::loaded_modules())
+        names.insert(m.name);
+    return names;
+}
+
+// modprobe NAME [NAME=VALUE]...: loads what NAME needs that is not loaded yet, then NAME with the
+// parameters; a module already loaded is left as it is.
+int modprobe_load(Session &s, Invocation &call, const ModuleDeps &deps)
+{
+    const std::string name = module_name(call.args[1]);
+    if (!deps.known(name)) {
+        s.out.err("modprobe: module " + name + " not found in modules.dep\n");
+        return 1;
+    }
+    std::string params;
+    for (size_t i = 2; i < call.args.size(); i++)
+        params += (i > 2 ? " " : "") + call.args[i];
+    std::string error;
+    s.processes().run(*call.process, "modprobe", [&] {
+        const std::set<std::string> loaded = loaded_names();
+        for (const std::string &m : deps.load_order(name, loaded)) {
+            if (loaded.count(m))
+                continue;
+            long result =
+                emu::sys_init_module(emu::module_path(m).c_str(), m == name ? params.c_str() : "");
+            if (result < 0 && result != -EEXIST) {
+                error = "can't load module " + m + " (" + m + ".ko): " + module_error(-result);
+                return;
+            }
+        }
+    });
+    if (error.empty())
+        return 0;
+    s.out.err("modprobe: " + error + "\n");
+    return 1;
+}
+
+// modprobe -r NAME...: unloads each NAME that is loaded, then what it used that nothing uses any
+// more. Only a NAME that cannot go is an error; a module it used that is still in use stays.
+int modprobe_remove(Session &s, Invocation &call, const ModuleDeps &deps)
+{
+    for (size_t i = 2; i < call.args.size(); i++) {
+        const std::string name = module_name(call.args[i]);
+        if (!loaded_names().count(name)) {
+            if (deps.known(name))
+                continue;
+            s.out.err("modprobe: module " + name + " not found in modules.dep\n");
+            return 1;
+        }
+        std::string error;
+        s.processes().run(*call.process, "modprobe", [&] {
+            for (const std::string &m : unload_order(name, emu::loaded_modules())) {
+                long result = emu::sys_delete_module(m.c_str(), emu::module_flag_nonblock |
+                                                                    emu::module_flag_excl);
+                if (result < 0 && m == name) {
+                    error = "can't unload module '" + m + "': " + module_error(-result);
+                    return;
+                }
+            }
+        });
+        if (!error.empty()) {
+            s.out.err("modprobe: " + error + "\n");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int modprobe(Session &s, Invocation &call)
+{
+    const bool remove = call.args.size() > 1 && call.args[1] == "-r";
+    if (call.args.size() < (remove ? 3u : 2u) || (!remove && call.args[1][0] == '-'))
+        usage_error(call);
+    const ModuleDeps deps = ModuleDeps::of_build();
+    return remove ? modprobe_remove(s, call, deps) : modprobe_load(s, call, deps);
+}
+
 const Command commands[] = {
     {"insmod", "insmod FILE [NAME=VALUE]...", "load a module (FILE by name: one of the build's)",
      Command::Process, insmod},
     {"rmmod", "rmmod NAME...", "unload modules", Command::Process, rmmod},
     {"lsmod", "lsmod", "list the loaded modules, their use counts and users", Command::Shell,
      lsmod},
+    {"modprobe", "modprobe [-r] NAME [NAME=VALUE]...",
+     "load a module of the build and what it needs (-r: unload it and what it alone used)",
+     Command::Process, modprobe},
     {"modinfo", "modinfo FILE...", "show a module file's licence, description and parameters",
      Command::Shell, modinfo},
 };
