@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "escape.h"
+#include "event_snapshot.h"
 #include "flags.h"
 #include "numbers.h"
 #include "processes.h"
@@ -117,16 +118,25 @@ int read_call(Session &s, Invocation &call)
     size_t size = spec.kind == BufferSpec::Short ? spec.usable : count;
     auto buffer = std::make_shared<UserBuffer>(call.process->pid, spec, size, "");
     emu::UserAddr addr = buffer->address();
+    // Known before the call: the descriptor may be closed by the time it returns.
+    bool events = reads_event_channel(call.process->pid, fd);
+    Process *process = call.process;
     SystemCall sc;
     sc.text.name = "read";
     sc.text.in = {std::to_string(fd)};
     sc.text.has_out = true;
     sc.enter = [fd, addr, count] { return emu::sys_read(fd, addr, count); };
-    sc.leave = [&s, buffer, count](long result, CallText &text, std::string &after) {
+    sc.leave = [&s, buffer, count, events, process](long result, CallText &text,
+                                                    std::string &after) {
         text.out = {result >= 0 ? shown_bytes(s, *buffer, static_cast<size_t>(result))
                                 : address_text(buffer->address()),
                     std::to_string(count)};
-        after = dump_of(s, *buffer, result);
+        std::string snapshot;
+        if (events && result == static_cast<long>(event_snapshot_size) &&
+            buffer->read(event_snapshot_size, snapshot))
+            for (const std::string &line : event_snapshot_lines(snapshot))
+                after += s.processes().prefix(*process) + "  " + line + "\n";
+        after += dump_of(s, *buffer, result);
     };
     sc.buffer = buffer;
     return make_call(s, call, std::move(sc));

@@ -15,8 +15,7 @@ int take_event(tolm_u8 *snapshot, const event_source *event, tolm_size_t length)
     if (tolm_k_down_interruptible(event->sema))
         return -TOLM_K_ERESTARTSYS;
     if (event->record[0] & EVENT_PENDING) {
-        (void)tolm_k_copy_to_user(snapshot + event->slot * EVENT_SLOT_SIZE, event->record,
-                                  length);
+        (void)tolm_k_copy_to_user(snapshot + event->slot * EVENT_SLOT_SIZE, event->record, length);
         event->record[0] = static_cast<tolm_u8>(event->record[0] & ~EVENT_PENDING);
         filled = 1;
     }
