@@ -3,7 +3,8 @@
 
 // tolm's event snapshot, the 232 bytes a read of minor 1 returns, as the console decodes it: eight
 // slots of 29 bytes, each named by the event that fills it.
-//   slot 6 dtmf: 01 07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
+//   slot 6 dtmf: 01 07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
+//   00 00
 
 #include <cstddef>
 #include <string>

@@ -23,8 +23,8 @@ std::string slot_hex(std::initializer_list<const char *> first)
 
 struct SnapshotCase {
     const char *what;
-    size_t size;                                     // bytes handed to the decoder
-    std::vector<std::pair<size_t, unsigned>> bytes;  // offset and value; the rest zero
+    size_t size;                                    // bytes handed to the decoder
+    std::vector<std::pair<size_t, unsigned>> bytes; // offset and value; the rest zero
     std::vector<std::string> lines;
 };
 
@@ -32,7 +32,9 @@ TEST(EventSnapshotLines, NameEachSlotThatHoldsANonZeroByte)
 {
     const SnapshotCase cases[] = {
         {"nothing pending", 232, {}, {}},
-        {"the DTMF slot", 232, {{174, 0x01}, {175, 0x07}},
+        {"the DTMF slot",
+         232,
+         {{174, 0x01}, {175, 0x07}},
          {"slot 6 dtmf:" + slot_hex({"01", "07"})}},
         {"every source and a digit, in slot order",
          232,
