@@ -94,7 +94,12 @@ tolm_size_t tolm_k_strlcat(char *dst, const char *src, tolm_size_t size);
 /* Atomic operations on a 32-bit word of a record (the kernel's atomic_t is one such word). */
 void tolm_k_atomic_add(int i, tolm_s32 *counter);
 void tolm_k_atomic_sub(int i, tolm_s32 *counter);
-int tolm_k_atomic_read(const tolm_s32 *counter);
+/* The kernel's atomic_read is a plain load of the word (volatile, so it is made each time); inline,
+ * as there, since every frame operation and poll reads both counters. */
+static inline int tolm_k_atomic_read(const tolm_s32 *counter)
+{
+    return *(const volatile tolm_s32 *)counter;
+}
 
 /* Local interrupts of the one CPU. */
 unsigned long tolm_k_local_irq_save(void);
