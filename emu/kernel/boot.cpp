@@ -6,6 +6,7 @@
 #include "emu/kernel/mem_devices.h"
 #include "emu/kernel/mm.h"
 #include "emu/kernel/module.h"
+#include "emu/kernel/net/net.h"
 #include "emu/kernel/printk.h"
 #include "emu/kernel/process.h"
 #include "emu/kernel/sched.h"
@@ -38,6 +39,7 @@ void boot()
     kernel::tasks_reset();
     kernel::with_cpu([] {
         kernel::vfs_init();
+        kernel::net_boot();
         kernel::mem_devices_init();
         kernel::tty_console_init();
         kernel::init_files_open();
@@ -58,6 +60,7 @@ void shutdown()
     kernel::kthreads_reap();
     kernel::with_cpu([] {
         kernel::timers_reset();
+        kernel::net_shutdown();
         kernel::modules_shutdown();
         kernel::init_files_close();
         kernel::vfs_exit();

@@ -6,6 +6,7 @@
 #include "emu/kernel/chrdev.h"
 #include "emu/kernel/debug.h"
 #include "emu/kernel/module_list.h"
+#include "emu/kernel/net/net.h"
 #include "emu/kernel/proc.h"
 #include "emu/kernel/slab.h"
 #include "linux/kernel.h"
@@ -18,6 +19,8 @@ namespace kernel
 void report_module_leaks(const Module &m)
 {
     const char *name = m.name.c_str();
+    // Before the allocations: what the module left in the network is freed with its blocks.
+    net_report_module_leaks(m.mod);
     if (const std::vector<SlabBlock> blocks = slab_blocks(m.mod); !blocks.empty()) {
         report_bug("BUG: %s: %zu kmalloc block%s not freed at unload", name, blocks.size(),
                    blocks.size() == 1 ? "" : "s");
