@@ -114,6 +114,7 @@ void tolm_k_kfree(const void *block);
 int tolm_k_access_ok(int type, const void *addr, unsigned long size);
 unsigned long tolm_k_copy_to_user(void *to, const void *from, unsigned long n);
 unsigned long tolm_k_copy_from_user(void *to, const void *from, unsigned long n);
+unsigned long tolm_k_clear_user(void *to, unsigned long n);
 
 /* Semaphores: down sleeps through signals, down_interruptible returns non-zero on one. */
 void tolm_k_down(struct tolm_k_sema *sem);
