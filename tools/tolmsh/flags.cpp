@@ -9,6 +9,8 @@
 #include "asm/ioctl.h"
 #include "asm/poll.h"
 
+#include "linux/drv/tolm/tolm_ioctl.h"
+
 namespace tolmsh
 {
 
@@ -40,9 +42,17 @@ const Flag poll_bits[] = {
 const Flag open_aliases[] = {{O_NDELAY, "O_NDELAY"}};
 const Flag poll_aliases[] = {{POLLWRNORM, "POLLWRNORM"}};
 
+// The VFS's own, then tolm's control commands.
 const Flag ioctl_cmds[] = {
-    {FIONREAD, "FIONREAD"}, {FIONBIO, "FIONBIO"},   {FIOASYNC, "FIOASYNC"},
-    {FIOCLEX, "FIOCLEX"},   {FIONCLEX, "FIONCLEX"}, {FIOQSIZE, "FIOQSIZE"},
+    {FIONREAD, "FIONREAD"},
+    {FIONBIO, "FIONBIO"},
+    {FIOASYNC, "FIOASYNC"},
+    {FIOCLEX, "FIOCLEX"},
+    {FIONCLEX, "FIONCLEX"},
+    {FIOQSIZE, "FIOQSIZE"},
+    {TOLM_IOC_NETINFO, "TOLM_IOC_NETINFO"},
+    {TOLM_IOC_NETSTAT_POLL, "TOLM_IOC_NETSTAT_POLL"},
+    {TOLM_IOC_RESET_STATS, "TOLM_IOC_RESET_STATS"},
 };
 
 template <size_t N>

@@ -21,6 +21,7 @@ static int tolm_release_0(struct inode *inode, struct file *file)
 }
 
 const struct file_operations tolm_fops_0 = {
+    .ioctl = tolm_ioctl,
     .open = tolm_open_0,
     .release = tolm_release_0,
 };
