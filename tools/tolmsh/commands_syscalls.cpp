@@ -370,10 +370,8 @@ const Command commands[] = {
     {"poll", "poll FD:EVENTS... TIMEOUT_MS [buf=KIND]",
      "wait for events (POLLIN|POLLOUT ...); a negative timeout waits forever", Command::SystemCall,
      poll_call},
-    {"ioctl",
-     "ioctl FD CMD [NUMBER|int:N|buf:SIZE|data:BYTES|netinfo:NAME|reset:NAME|poll:MS,COUNT] "
-     "[buf=KIND]",
-     "a control command; its argument a number, a buffer or a record of tolm's",
+    {"ioctl", "ioctl FD CMD [NUMBER|int:N|buf:SIZE|data:BYTES|RECORD] [buf=KIND]",
+     "a control command; RECORD one of tolm's: netinfo:NAME, reset:NAME, poll:MS,COUNT",
      Command::SystemCall, ioctl_call},
     {"dup", "dup FD", "duplicate a file descriptor", Command::SystemCall, dup_call},
 };
