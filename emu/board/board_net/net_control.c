@@ -210,7 +210,7 @@ static int traffic_line(const char *line, char **word, int n, int sent)
     struct target t;
     struct board_dev *bd;
     struct net_device *lo;
-    unsigned long packets, bytes, queue;
+    unsigned long packets = 0, bytes = 0, queue = 0;
     int queue_given = 0;
     int next, err;
 
@@ -260,8 +260,8 @@ static int count_line(const char *line, char **word, int n)
     struct target t;
     struct board_dev *bd;
     struct net_device *lo;
-    unsigned long value;
-    size_t offset;
+    unsigned long value = 0;
+    size_t offset = 0;
     int next, err;
 
     err = parse_target(line, word, n, &t, &next);

@@ -1,23 +1,19 @@
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "emu/kernel/caller_module.h"
-#include "emu/kernel/elf_file.h"
-#include "emu/kernel/kernel/kallsyms.h"
-#include "emu/kernel/ksyms.h"
+#include "host/demangle.h"
+#include "host/files.h"
+#include "host/shared_objects.h"
+#include "kernel/kallsyms.h"
+#include "kernel/ksyms.h"
 #include "linux/kallsyms.h"
 #include "linux/module.h"
+#include "module/caller_module.h"
+#include "module/elf_file.h"
 
 namespace kernel
 {
@@ -42,23 +38,20 @@ struct Function {
     std::string name;
 };
 
-// The functions of one object file, by start address; read once per version of the file.
+// The functions of one object file, by start address; read again when the file changes.
 struct ObjectSymbols {
-    std::int64_t mtime = 0;
-    std::int64_t file_size = -1;
+    host::FileStamp stamp;
+    bool read = false;
     std::vector<Function> functions;
 };
 
 std::vector<Function> read_functions(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<std::uint8_t> image(in ? static_cast<std::size_t>(in.tellg()) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char *>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!in)
-        image.clear();
-    std::optional<ElfFile> elf = ElfFile::parse(std::move(image));
+    std::vector<std::uint8_t> image;
     std::vector<Function> functions;
+    if (host::read_file(path.c_str(), image) != 0)
+        return functions;
+    std::optional<ElfFile> elf = ElfFile::parse(std::move(image));
     if (!elf)
         return functions;
     for (const ElfSymbol &s : elf->symbols())
@@ -69,18 +62,16 @@ std::vector<Function> read_functions(const std::string &path)
     return functions;
 }
 
+// Guarded by the CPU.
 const std::vector<Function> &functions_of(const std::string &path)
 {
     static std::map<std::string, ObjectSymbols> cache;
-    struct stat st {
-    };
-    if (::stat(path.c_str(), &st) != 0)
-        st = {};
+    const host::FileStamp stamp = host::file_stamp(path.c_str());
     ObjectSymbols &o = cache[path];
-    if (o.file_size != st.st_size || o.mtime != st.st_mtime) {
+    if (!o.read || !(o.stamp == stamp)) {
         o.functions = read_functions(path);
-        o.file_size = st.st_size;
-        o.mtime = st.st_mtime;
+        o.stamp = stamp;
+        o.read = true;
     }
     return o.functions;
 }
@@ -88,13 +79,8 @@ const std::vector<Function> &functions_of(const std::string &path)
 // "kernel::(anonymous namespace)::process_timeout(unsigned long)" -> "process_timeout".
 std::string plain_name(const std::string &symbol)
 {
-    int status = 0;
-    char *demangled = abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status);
-    if (status != 0 || !demangled)
-        return symbol;
-    std::string name = demangled;
-    std::free(demangled);
-    for (std::string anonymous = "(anonymous namespace)::";;) {
+    std::string name = host::demangle(symbol);
+    for (const std::string anonymous = "(anonymous namespace)::";;) {
         std::string::size_type at = name.find(anonymous);
         if (at == std::string::npos)
             break;
@@ -117,13 +103,13 @@ CodeSymbol symbol_of(const void *code)
 {
     const struct module *mod = module_of_code(code);
     CodeSymbol where{mod ? mod->name : "vmlinux", "", 0};
-    Dl_info info{};
-    if (!code || !dladdr(code, &info))
+    host::ObjectAddress object;
+    if (!host::object_at(code, &object))
         return where;
-    // The main program has no name of its own in the dynamic linker's list.
-    std::string path = info.dli_fname && *info.dli_fname ? info.dli_fname : "/proc/self/exe";
+    // The program itself has no file name in the dynamic linker's list.
+    const std::string path = object.file.empty() ? "/proc/self/exe" : object.file;
     const std::uint64_t at =
-        reinterpret_cast<std::uintptr_t>(code) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+        reinterpret_cast<std::uintptr_t>(code) - reinterpret_cast<std::uintptr_t>(object.base);
     where.offset = at;
     const std::vector<Function> &functions = functions_of(path);
     auto next = std::upper_bound(functions.begin(), functions.end(), at,

@@ -1,20 +1,19 @@
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "emu/kernel/caller_module.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/net/netdev.h"
-#include "emu/kernel/net/netns.h"
+#include "module/caller_module.h"
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
+#include "net/netdev.h"
+#include "net/netns.h"
 #include "linux/errno.h"
 #include "linux/if_arp.h"
 #include "linux/kernel.h"
 #include "linux/slab.h"
+#include "linux/string.h"
 
 namespace kernel
 {
@@ -54,14 +53,19 @@ bool same_name(const char *device_name, const char *name)
     return true;
 }
 
+bool is_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 bool valid_name(const char *name)
 {
-    if (*name == '\0' || std::strlen(name) >= IFNAMSIZ)
+    if (*name == '\0' || strlen(name) >= IFNAMSIZ)
         return false;
-    if (!std::strcmp(name, ".") || !std::strcmp(name, ".."))
+    if (!strcmp(name, ".") || !strcmp(name, ".."))
         return false;
     for (; *name; ++name)
-        if (*name == '/' || std::isspace(static_cast<unsigned char>(*name)))
+        if (*name == '/' || is_space(*name))
             return false;
     return true;
 }
@@ -69,15 +73,15 @@ bool valid_name(const char *name)
 // dev_alloc_name: one "%d" and no other '%' becomes the lowest number free in the namespace.
 int alloc_name(struct net *net, char *name)
 {
-    const char *p = std::strchr(name, '%');
-    if (p[1] != 'd' || std::strchr(p + 2, '%'))
+    const char *p = strchr(name, '%');
+    if (p[1] != 'd' || strchr(p + 2, '%'))
         return -EINVAL;
     const std::string prefix(static_cast<const char *>(name), p), suffix(p + 2);
     for (int i = 0; i < max_netdevices; ++i) {
         char candidate[IFNAMSIZ];
-        std::snprintf(candidate, sizeof candidate, "%s%d%s", prefix.c_str(), i, suffix.c_str());
+        snprintf(candidate, sizeof candidate, "%s%d%s", prefix.c_str(), i, suffix.c_str());
         if (!__dev_get_by_name(net, candidate)) {
-            std::memcpy(name, candidate, IFNAMSIZ);
+            memcpy(name, candidate, IFNAMSIZ);
             return i;
         }
     }
@@ -114,7 +118,7 @@ void netdev_boot()
 struct net_device *netdev_alloc(const struct module *owner, int sizeof_priv, const char *name,
                                 void (*setup)(struct net_device *), unsigned int queue_count)
 {
-    const std::size_t name_len = std::strlen(name);
+    const std::size_t name_len = strlen(name);
     if (name_len >= IFNAMSIZ) {
         report_bug("kernel BUG: alloc_netdev of the %zu-character name %s, longer than %d",
                    name_len, name, IFNAMSIZ - 1);
@@ -154,7 +158,7 @@ struct net_device *netdev_alloc(const struct module *owner, int sizeof_priv, con
     dev->emu = new DeviceRecord{owner, {}, false};
     devices().push_back(dev);
     setup(dev);
-    std::memcpy(dev->name, name, name_len + 1);
+    memcpy(dev->name, name, name_len + 1);
     return dev;
 }
 
@@ -199,12 +203,12 @@ void netdev_move(struct net_device *dev, struct net *to, const char *pattern)
 {
     if (__dev_get_by_name(to, dev->name)) {
         char fallback[IFNAMSIZ];
-        std::snprintf(fallback, sizeof fallback, pattern, dev->ifindex);
+        snprintf(fallback, sizeof fallback, pattern, dev->ifindex);
         if (__dev_get_by_name(to, fallback)) {
             report_bug("BUG: %s: failed to move %s to init_net: %d", __func__, dev->name, -EEXIST);
             return;
         }
-        std::memcpy(dev->name, fallback, IFNAMSIZ);
+        memcpy(dev->name, fallback, IFNAMSIZ);
     }
     list_del(&dev->dev_list);
     dev_net_set(dev, to);
@@ -260,7 +264,7 @@ int register_netdev(struct net_device *dev)
         return -EINVAL;
     }
     struct net *net = dev_net(dev);
-    if (std::strchr(dev->name, '%')) {
+    if (strchr(dev->name, '%')) {
         int err = alloc_name(net, dev->name);
         if (err < 0)
             return err;

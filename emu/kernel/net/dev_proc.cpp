@@ -1,10 +1,10 @@
 #include <map>
-#include <cstdio>
 #include <string>
 #include <utility>
 
-#include "emu/kernel/debug.h"
-#include "emu/kernel/net/netdev.h"
+#include "kernel/debug.h"
+#include "net/netdev.h"
+#include "linux/kernel.h"
 #include "linux/netdevice.h"
 
 namespace kernel
@@ -28,17 +28,17 @@ std::string device_line(struct net_device *dev)
         return {};
     }
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "%6s:%8lu %7lu %4lu %4lu %4lu %5lu %10lu %9lu "
-                  "%8lu %7lu %4lu %4lu %4lu %5lu %7lu %10lu\n",
-                  dev->name, s->rx_bytes, s->rx_packets, s->rx_errors,
-                  s->rx_dropped + s->rx_missed_errors, s->rx_fifo_errors,
-                  s->rx_length_errors + s->rx_over_errors + s->rx_crc_errors + s->rx_frame_errors,
-                  s->rx_compressed, s->multicast, s->tx_bytes, s->tx_packets, s->tx_errors,
-                  s->tx_dropped, s->tx_fifo_errors, s->collisions,
-                  s->tx_carrier_errors + s->tx_aborted_errors + s->tx_window_errors +
-                      s->tx_heartbeat_errors,
-                  s->tx_compressed);
+    snprintf(line, sizeof line,
+             "%6s:%8lu %7lu %4lu %4lu %4lu %5lu %10lu %9lu "
+             "%8lu %7lu %4lu %4lu %4lu %5lu %7lu %10lu\n",
+             dev->name, s->rx_bytes, s->rx_packets, s->rx_errors,
+             s->rx_dropped + s->rx_missed_errors, s->rx_fifo_errors,
+             s->rx_length_errors + s->rx_over_errors + s->rx_crc_errors + s->rx_frame_errors,
+             s->rx_compressed, s->multicast, s->tx_bytes, s->tx_packets, s->tx_errors,
+             s->tx_dropped, s->tx_fifo_errors, s->collisions,
+             s->tx_carrier_errors + s->tx_aborted_errors + s->tx_window_errors +
+                 s->tx_heartbeat_errors,
+             s->tx_compressed);
     return line;
 }
 

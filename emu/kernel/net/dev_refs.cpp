@@ -1,10 +1,10 @@
 #include <map>
 #include <string>
 
-#include "emu/kernel/caller_module.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/net/netdev.h"
+#include "module/caller_module.h"
+#include "kernel/debug.h"
+#include "kernel/ksyms.h"
+#include "net/netdev.h"
 #include "linux/module.h"
 
 namespace kernel

@@ -1,4 +1,4 @@
-#include "emu/kernel/ksyms.h"
+#include "kernel/ksyms.h"
 #include "linux/netdevice.h"
 
 namespace kernel

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/net/netdev.h"
-#include "emu/kernel/net/netns.h"
+#include "net/netdev.h"
+#include "net/netns.h"
 #include "linux/errno.h"
 #include "linux/if_arp.h"
 #include "linux/netdevice.h"

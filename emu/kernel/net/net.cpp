@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/debug.h"
-#include "emu/kernel/net/net.h"
-#include "emu/kernel/net/netdev.h"
-#include "emu/kernel/net/netns.h"
-#include "emu/kernel/proc.h"
+#include "kernel/debug.h"
+#include "net/net.h"
+#include "net/netdev.h"
+#include "net/netns.h"
+#include "fs/proc.h"
 #include "linux/proc_fs.h"
 
 namespace kernel

@@ -1,10 +1,10 @@
 #include <map>
 #include <vector>
 
-#include "emu/kernel/debug.h"
-#include "emu/kernel/net/net.h"
-#include "emu/kernel/net/netdev.h"
-#include "emu/kernel/net/netns.h"
+#include "kernel/debug.h"
+#include "net/net.h"
+#include "net/netdev.h"
+#include "net/netns.h"
 #include "linux/module.h"
 
 namespace kernel

@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "emu/kernel/caller_module.h"
-#include "emu/kernel/debug.h"
-#include "emu/kernel/kernel/kallsyms.h"
-#include "emu/kernel/ksyms.h"
-#include "emu/kernel/net/netdev.h"
-#include "emu/kernel/net/netns.h"
+#include "module/caller_module.h"
+#include "kernel/debug.h"
+#include "kernel/kallsyms.h"
+#include "kernel/ksyms.h"
+#include "net/netdev.h"
+#include "net/netns.h"
 #include "linux/err.h"
 #include "linux/errno.h"
 #include "linux/sched.h"

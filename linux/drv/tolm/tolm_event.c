@@ -198,7 +198,7 @@ void tolm_vinetic_int_dtmf_ind(int digit)
     if (r)
         return;
     tolm_vinetic_int_dtmf_stat.digit = (u8)digit;
-    tolm_vinetic_int_dtmf_stat.flags = 1;
+    tolm_vinetic_int_dtmf_stat.flags = EVENT_PENDING;
     up(&tolm_vinetic_int_dtmf_sema);
     wake_up(&tolm_vinetic_int_dtmf_wq);
 }

@@ -4,10 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../board_fixture.h"
-#include "emu/api/clock.h"
-#include "emu/api/timers.h"
-#include "emu/kernel/syscall.h"
+#include "board_fixture.h"
+#include <emu/clock.h>
+#include <emu/timers.h>
+#include "kernel/syscall.h"
 #include "linux/jiffies.h"
 #include "linux/sched.h"
 #include "linux/timer.h"

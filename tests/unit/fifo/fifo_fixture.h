@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "emu/api/boot.h"
-#include "emu/api/log.h"
-#include "emu/kernel/cpu.h"
+#include <emu/boot.h>
+#include <emu/log.h>
+#include "kernel/cpu.h"
 #include "mrfifo.h"
 #include "trace.h"
 

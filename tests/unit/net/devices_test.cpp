@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "emu/kernel/net/netdev.h"
+#include "net/netdev.h"
 #include "linux/errno.h"
 #include "net_fixture.h"
 

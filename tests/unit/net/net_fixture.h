@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../board_fixture.h"
-#include "emu/kernel/syscall.h"
+#include "board_fixture.h"
+#include "kernel/syscall.h"
 #include "linux/netdevice.h"
 #include "net/net_namespace.h"
 

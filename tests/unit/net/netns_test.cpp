@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "emu/api/faults.h"
+#include <emu/faults.h>
 #include "linux/err.h"
 #include "linux/errno.h"
 #include "linux/kallsyms.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "emu/api/boot.h"
-#include "emu/api/clock.h"
-#include "emu/api/log.h"
-#include "emu/kernel/cpu.h"
+#include <emu/boot.h>
+#include <emu/clock.h>
+#include <emu/log.h>
+#include "kernel/cpu.h"
 #include "trace.h"
 
 namespace trace_test

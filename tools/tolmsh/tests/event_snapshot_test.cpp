@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "event_snapshot.h"
+#include "commands/event_snapshot.h"
 
 namespace tolmsh
 {

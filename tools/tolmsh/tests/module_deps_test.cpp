@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "module_deps.h"
+#include "commands/module_deps.h"
 
 namespace tolmsh
 {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "errors.h"
-#include "tolm_control.h"
+#include "commands/tolm_control.h"
+#include "language/script_error.h"
 
-#include "linux/drv/tolm/tolm_ioctl.h"
+#include "tolm_ioctl.h"
 
 namespace tolmsh
 {
