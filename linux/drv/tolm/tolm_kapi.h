@@ -127,6 +127,7 @@ int tolm_k_down_interruptible(struct tolm_k_sema *sem);
 void tolm_k_up(struct tolm_k_sema *sem);
 
 /* Wait queues, sleeping and the current task's signals. */
+void tolm_k_init_waitqueue_head(struct tolm_k_waitq *q);
 void tolm_k_wake_up(struct tolm_k_waitq *q);
 void tolm_k_wake_up_interruptible(struct tolm_k_waitq *q);
 void tolm_k_interruptible_sleep_on(struct tolm_k_waitq *q);
