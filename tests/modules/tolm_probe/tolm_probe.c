@@ -154,7 +154,8 @@ static int probe_close(char *reply, size_t room)
 
 /*
  * A read or write with a null buffer, file or position (user space can pass only the null buffer),
- * or on a file without a record. Each is refused before the buffer is touched.
+ * or, on minor 0, on a file without a record. Each is refused before the buffer is touched; minor
+ * 1's read relies on the record that every file of its minor carries.
  */
 static int probe_rw_call(const struct probe_op *op, struct file *file, const char *how, int *r)
 {
@@ -171,7 +172,7 @@ static int probe_rw_call(const struct probe_op *op, struct file *file, const cha
         f = NULL;
     else if (strcmp(how, "null-position") == 0)
         p = NULL;
-    else if (strcmp(how, "unbound") != 0)
+    else if (strcmp(how, "unbound") != 0 || op->fops != &tolm_fops_0)
         return -EINVAL;
     if (op->kind == PROBE_READ)
         *r = (int)op->fops->read(f, buf, sizeof(buffer), p);
