@@ -33,12 +33,15 @@ int run(tolmsh::Session &session, tolmsh::LineSource &source)
     return status;
 }
 
-// tolmsh --sweep SCRIPT [-j JOBS], and the run of one point that the sweep starts.
+// tolmsh --sweep SCRIPT [-j JOBS], --sweep-check SCRIPT (one run without a fault, held to the
+// sweep's invariants), and the run of one point that they start.
 int sweep_main(int argc, char **argv)
 {
     std::string mode = argv[1];
     if (mode == "--sweep-point" && argc == 4)
         return tolmsh::run_sweep_point(argv[3], std::strtoul(argv[2], nullptr, 10));
+    if (mode == "--sweep-check" && argc == 3)
+        return tolmsh::run_check("/proc/self/exe", argv[2]);
     unsigned jobs = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     std::string script;
     for (int i = 2; i < argc; i++) {
@@ -51,7 +54,7 @@ int sweep_main(int argc, char **argv)
             script.clear(), i = argc;
     }
     if (mode != "--sweep" || script.empty()) {
-        fprintf(stderr, "tolmsh: usage: tolmsh --sweep SCRIPT [-j JOBS]\n");
+        fprintf(stderr, "tolmsh: usage: tolmsh --sweep SCRIPT [-j JOBS] | --sweep-check SCRIPT\n");
         return tolmsh::exit_script_error;
     }
     return tolmsh::run_sweep("/proc/self/exe", script, jobs);

@@ -151,9 +151,9 @@ void unload_modules(std::vector<std::string> &broken, emu::Pid pid)
     }
     for (const emu::LoadedModule &m : emu::loaded_modules())
         if (!m.permanent)
-            broken.push_back("unload: " + m.name + " stays loaded" +
-                             (refused.count(m.name) ? " (" + error_text(refused[m.name]) + ")"
-                                                    : ""));
+            broken.push_back(
+                "unload: " + m.name + " stays loaded" +
+                (refused.count(m.name) ? " (" + error_text(refused[m.name]) + ")" : ""));
 }
 
 } // namespace

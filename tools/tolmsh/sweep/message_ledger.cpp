@@ -19,8 +19,8 @@ namespace
 // sends from a timer), the console does not see every send.
 bool only_known_senders()
 {
-    static const std::set<std::string> known = {"tolm", "board_events", "board_msg",
-                                                "board_voice", "board_net"};
+    static const std::set<std::string> known = {"tolm", "board_events", "board_msg", "board_voice",
+                                                "board_net"};
     for (const emu::LoadedModule &m : emu::loaded_modules())
         if (!known.count(m.name))
             return false;

@@ -40,7 +40,7 @@ struct Child {
 };
 
 struct RunResult {
-    std::vector<std::string> points;  // "kmalloc (kmalloc at tolm.ko+0x..., line 7: ...)"
+    std::vector<std::string> points; // "kmalloc (kmalloc at tolm.ko+0x..., line 7: ...)"
     std::vector<std::string> broken;
 };
 
@@ -196,6 +196,23 @@ int run_sweep(const std::string &program, const std::string &script, unsigned jo
     }
     printf("%zu points, %zu kept\n", numbers.size(), kept);
     return kept == numbers.size() && counting.broken.empty() ? 0 : 1;
+}
+
+} // namespace tolmsh
+
+namespace tolmsh
+{
+
+int run_check(const std::string &program, const std::string &script)
+{
+    if (access(script.c_str(), R_OK) != 0) {
+        fprintf(stderr, "tolmsh: can't open '%s': %s\n", script.c_str(), strerror(errno));
+        return 2;
+    }
+    RunResult r = run_points(program, script, {0}, 1)[0];
+    for (const std::string &b : r.broken)
+        printf("%s\n", b.c_str());
+    return r.broken.empty() ? 0 : 1;
 }
 
 } // namespace tolmsh

@@ -15,6 +15,10 @@ namespace tolmsh
 // the script cannot be run. program is this program's path, run for each point.
 int run_sweep(const std::string &program, const std::string &script, unsigned jobs);
 
+// tolmsh --check SCRIPT: one run without a fault, held to the same invariants; one line per
+// invariant broken. 0 when every one was kept, 1 otherwise, 2 when the script cannot be run.
+int run_check(const std::string &program, const std::string &script);
+
 // One run of the script with point failing (0: none), the session's output discarded; its
 // findings go to standard error, each line starting "@sweep ".
 int run_sweep_point(const std::string &script, unsigned long point);

@@ -22,7 +22,9 @@ namespace tolmsh
 namespace
 {
 
-// The script's lines, noting how many fault points had passed when each began.
+// The script's lines, noting how many fault points had passed when each began. An error of the
+// console does not end the run, as at the prompt: after a point failed, a later line may name a
+// descriptor that never came, and the lines after it still have paths to show.
 class CountingSource : public LineSource
 {
   public:
@@ -41,6 +43,7 @@ class CountingSource : public LineSource
         return true;
     }
     std::string name() const override { return inner_.name(); }
+    bool interactive() const override { return true; }
 
     std::vector<Start> starts;
 
@@ -102,8 +105,9 @@ int run_sweep_point(const std::string &script, unsigned long point)
         for (size_t i = 0; i < points.size(); i++) {
             while (s + 1 < starts.size() && starts[s + 1].points_before <= i)
                 s++;
-            std::string where = starts.empty() ? "" : ", line " + std::to_string(starts[s].line) +
-                                                          ": " + starts[s].text;
+            std::string where =
+                starts.empty() ? ""
+                               : ", line " + std::to_string(starts[s].line) + ": " + starts[s].text;
             finding("point " + std::to_string(i + 1) + " " + kind_name(points[i].kind) + " (" +
                     points[i].routine + " at " + points[i].location + where + ")");
         }
