@@ -17,9 +17,13 @@ class Generator
   public:
     explicit Generator(std::uint32_t seed) : random_(seed) {}
 
-    unsigned below(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(random_); }
+    unsigned below(unsigned n)
+    {
+        return std::uniform_int_distribution<unsigned>(0, n - 1)(random_);
+    }
     bool chance(unsigned percent) { return below(100) < percent; }
-    template <typename T, std::size_t N> const T &pick(const T (&items)[N])
+    template <typename T, std::size_t N>
+    const T &pick(const T (&items)[N])
     {
         return items[below(N)];
     }
@@ -45,8 +49,8 @@ class Generator
 
     unsigned message_length()
     {
-        static const unsigned lengths[] = {0, 1, 2, 7, 16, 31, 64, 100, 127, 128, 200, 255, 256,
-                                           300, 511, 512, 1000, 1024, 2048};
+        static const unsigned lengths[] = {0,   1,   2,   7,   16,  31,  64,   100,  127, 128,
+                                           200, 255, 256, 300, 511, 512, 1000, 1024, 2048};
         return chance(50) ? below(80) : pick(lengths);
     }
 
@@ -54,7 +58,7 @@ class Generator
     std::string buffer()
     {
         static const char *const kinds[] = {
-            " buf=short:1", " buf=short:8",  " buf=short:100", " buf=unmapped", " buf=kernel",
+            " buf=short:1",  " buf=short:8", " buf=short:100", " buf=unmapped",   " buf=kernel",
             " buf=readonly", " buf=null",    " buf=fault",     " buf=0x7fff0000",
         };
         return chance(65) ? "" : pick(kinds);
@@ -142,8 +146,7 @@ class Generator
             return p + ": poll " + f + ":" + pick(events) + " " + pick(timeouts) + buffer() + " &";
         }
         case 10:
-        case 11:
-        {
+        case 11: {
             // A buffer kind needs a pointer argument; a number goes as it is.
             std::string arg = ioctl_argument();
             bool pointer = arg.find(':') != std::string::npos;
@@ -157,10 +160,14 @@ class Generator
             return "sender: write $m \"" + bytes(message_length()) + "\" &";
         }
         case 15: {
-            static const char *const lines[] = {
-                "tolm_cub 01", "tolm_cub 82", "tolm_usb_bad_probe 01", "tolm_usb_probe_II 01 02",
-                "hold tolm_cub", "release tolm_cub", "hold tolm_usb_probe_II",
-                "release tolm_usb_probe_II"};
+            static const char *const lines[] = {"tolm_cub 01",
+                                                "tolm_cub 82",
+                                                "tolm_usb_bad_probe 01",
+                                                "tolm_usb_probe_II 01 02",
+                                                "hold tolm_cub",
+                                                "release tolm_cub",
+                                                "hold tolm_usb_probe_II",
+                                                "release tolm_usb_probe_II"};
             return board() + "write $events \"" + pick(lines) + "\\n\" &";
         }
         case 16:

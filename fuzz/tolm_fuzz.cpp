@@ -52,8 +52,8 @@ int main(int argc, char **argv)
         }
     }
     if (print) {
-        tolm_fuzz::Session s =
-            tolm_fuzz::generate_session(static_cast<std::uint32_t>(first), static_cast<unsigned>(steps));
+        tolm_fuzz::Session s = tolm_fuzz::generate_session(static_cast<std::uint32_t>(first),
+                                                           static_cast<unsigned>(steps));
         fputs(tolm_fuzz::script_text(s, s.steps).c_str(), stdout);
         return 0;
     }
@@ -62,8 +62,8 @@ int main(int argc, char **argv)
 
     unsigned long findings = 0;
     for (unsigned long seed = first; seed <= last; seed++) {
-        tolm_fuzz::Session s =
-            tolm_fuzz::generate_session(static_cast<std::uint32_t>(seed), static_cast<unsigned>(steps));
+        tolm_fuzz::Session s = tolm_fuzz::generate_session(static_cast<std::uint32_t>(seed),
+                                                           static_cast<unsigned>(steps));
         std::vector<std::string> broken = tolm_fuzz::run_script(tolmsh, script_text(s, s.steps));
         if (broken.empty())
             continue;
