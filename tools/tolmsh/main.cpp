@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "commands/help.h"
@@ -12,6 +15,7 @@
 #include "language/script.h"
 #include "session.h"
 #include "language/sources.h"
+#include "sweep/sweep.h"
 
 namespace
 {
@@ -29,10 +33,39 @@ int run(tolmsh::Session &session, tolmsh::LineSource &source)
     return status;
 }
 
+// tolmsh --sweep SCRIPT [-j JOBS], --sweep-check SCRIPT (one run without a fault, held to the
+// sweep's invariants), and the run of one point that they start.
+int sweep_main(int argc, char **argv)
+{
+    std::string mode = argv[1];
+    if (mode == "--sweep-point" && argc == 4)
+        return tolmsh::run_sweep_point(argv[3], std::strtoul(argv[2], nullptr, 10));
+    if (mode == "--sweep-check" && argc == 3)
+        return tolmsh::run_check("/proc/self/exe", argv[2]);
+    unsigned jobs = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    std::string script;
+    for (int i = 2; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "-j" && i + 1 < argc)
+            jobs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (script.empty() && a[0] != '-')
+            script = a;
+        else
+            script.clear(), i = argc;
+    }
+    if (mode != "--sweep" || script.empty()) {
+        fprintf(stderr, "tolmsh: usage: tolmsh --sweep SCRIPT [-j JOBS] | --sweep-check SCRIPT\n");
+        return tolmsh::exit_script_error;
+    }
+    return tolmsh::run_sweep("/proc/self/exe", script, jobs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::string(argv[1]).rfind("--sweep", 0) == 0)
+        return sweep_main(argc, argv);
     std::string script, commands;
     bool have_commands = false;
     for (int i = 1; i < argc; i++) {
