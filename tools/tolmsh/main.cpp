@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <langinfo.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "commands/commands.h"
@@ -16,6 +18,7 @@
 #include "session.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
+#include "sweep/sweep.h"
 #include "terminal/prompt_signals.h"
 
 #include <emu/fs.h>
@@ -100,10 +103,39 @@ int run_prompt(tolmsh::Output &output, tolmsh::Session &session)
     return status;
 }
 
+// tolmsh --sweep SCRIPT [-j JOBS], --sweep-check SCRIPT (one run without a fault, held to the
+// sweep's invariants), and the run of one point that they start.
+int sweep_main(int argc, char **argv)
+{
+    std::string mode = argv[1];
+    if (mode == "--sweep-point" && argc == 4)
+        return tolmsh::run_sweep_point(argv[3], std::strtoul(argv[2], nullptr, 10));
+    if (mode == "--sweep-check" && argc == 3)
+        return tolmsh::run_check("/proc/self/exe", argv[2]);
+    unsigned jobs = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    std::string script;
+    for (int i = 2; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "-j" && i + 1 < argc)
+            jobs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (script.empty() && a[0] != '-')
+            script = a;
+        else
+            script.clear(), i = argc;
+    }
+    if (mode != "--sweep" || script.empty()) {
+        fprintf(stderr, "tolmsh: usage: tolmsh --sweep SCRIPT [-j JOBS] | --sweep-check SCRIPT\n");
+        return tolmsh::exit_script_error;
+    }
+    return tolmsh::run_sweep("/proc/self/exe", script, jobs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::string(argv[1]).rfind("--sweep", 0) == 0)
+        return sweep_main(argc, argv);
     std::string script, commands;
     bool have_commands = false;
     for (int i = 1; i < argc; i++) {

@@ -16,6 +16,7 @@
 namespace tolmsh
 {
 
+class MessageLedger;
 class ProcessTable;
 struct Process;
 
@@ -82,6 +83,9 @@ class Session
     int last_status = 0;
     // Kernel BUG and leak reports made during the session: a run that saw any ends non-zero.
     long bug_reports = 0;
+    // When set (fault sweeps), the messages sent to the board and read from tolm's message
+    // channel are entered in it.
+    MessageLedger *messages = nullptr;
 
   private:
     int run_command(struct CommandLine &line);

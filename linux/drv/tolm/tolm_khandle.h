@@ -7,10 +7,12 @@
  */
 
 #include <linux/fs.h>
+#include <linux/netdevice.h>
 #include <linux/poll.h>
 #include <linux/semaphore.h>
 #include <linux/timer.h>
 #include <linux/wait.h>
+#include <net/net_namespace.h>
 
 #include "tolm_kapi.h"
 
@@ -63,5 +65,42 @@ static inline struct timer_list *tolm_k_timer_of(struct tolm_k_timer *handle)
 {
     return (struct timer_list *)handle;
 }
+
+static inline struct tolm_k_net *tolm_k_net_handle(struct net *object)
+{
+    return (struct tolm_k_net *)object;
+}
+
+static inline struct net *tolm_k_net_of(struct tolm_k_net *handle)
+{
+    return (struct net *)handle;
+}
+
+static inline struct tolm_k_netdev *tolm_k_netdev_handle(struct net_device *object)
+{
+    return (struct tolm_k_netdev *)object;
+}
+
+static inline struct net_device *tolm_k_netdev_of(struct tolm_k_netdev *handle)
+{
+    return (struct net_device *)handle;
+}
+
+static inline struct tolm_k_net_stats *tolm_k_net_stats_handle(struct net_device_stats *object)
+{
+    return (struct tolm_k_net_stats *)object;
+}
+
+static inline struct net_device_stats *tolm_k_net_stats_of(struct tolm_k_net_stats *handle)
+{
+    return (struct net_device_stats *)handle;
+}
+
+/*
+ * The same conversions as constant expressions, for handles in a static table. The conditional
+ * makes the compiler check the object's type.
+ */
+#define TOLM_K_SEMA_HANDLE(object)  ((struct tolm_k_sema *)(1 ? (object) : (struct semaphore *)0))
+#define TOLM_K_WAITQ_HANDLE(object) ((struct tolm_k_waitq *)(1 ? (object) : (wait_queue_head_t *)0))
 
 #endif

@@ -87,7 +87,7 @@ std::string command_list()
 std::string command_help(const Command &c)
 {
     std::string prefix = c.where != Command::Shell ? "[PROC:] " : "";
-    return "usage: " + prefix + c.synopsis + "\n  " + wrapped(c.summary, 2, 2);
+    return wrapped("usage: " + prefix + c.synopsis, 0, 7) + "  " + wrapped(c.summary, 2, 2);
 }
 
 } // namespace tolmsh

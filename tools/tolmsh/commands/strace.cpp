@@ -23,7 +23,9 @@ std::string join(const std::vector<std::string> &parts)
 
 std::string tail(const CallText &call, long result)
 {
-    std::string out = ")" + result_text(result);
+    std::string out = call.update;
+    out += ")";
+    out += result_text(result);
     if (!call.note.empty())
         out += " " + call.note;
     return out;

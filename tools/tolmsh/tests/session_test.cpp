@@ -48,11 +48,12 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
         {"ls &", "only a system call runs in the background"},
         {"x = ls", "'ls' has no result to keep in a variable"},
         {"echo $undefined", "undefined variable 'undefined'"},
-        {"read 3", "usage: read FD COUNT [buf=KIND]"},
+        {"read 3", "usage: read FD COUNT [buf=KIND] [fill=BYTE]"},
         {"read x 64", "read: bad file descriptor 'x'"},
         {"read 3 -1x", "read: bad count '-1x'"},
         {"read 3 64 buf=bogus", "read: bad buffer 'buf=bogus'"},
         {"read 3 64 buf=short:x", "read: bad buffer 'buf=short:x'"},
+        {"read 3 64 fill=256", "read: bad fill byte 'fill=256'"},
         {"open /x O_BOGUS", "open: bad flags 'O_BOGUS'"},
         {"write 3 \"\\xg\"", "write: bad escape in '\\xg'"},
         {"poll 3 100", "poll: bad entry '3' (FD:EVENTS)"},
@@ -101,7 +102,7 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
 }
 
 // Options as busybox's getopt reads them; what is wrong is said as it says it, with the usage.
-TEST_F(SessionTest, OptionErrorsAsBusyboxHasThem)
+TEST_F(SessionTest, OptionErrorsAreWordedAsBusyboxWordsThem)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"ls -lz /", "ls: invalid option -- 'z'\nusage: ls [-1adl] [PATH]..."},
@@ -136,7 +137,7 @@ TEST_F(SessionTest, OptionsCombineAndComeAnywhere)
     EXPECT_EQ(run("echo $?"), "1\n");
 }
 
-TEST_F(SessionTest, RmmodWaitsWithW)
+TEST_F(SessionTest, RmmodWaitsForAModuleInUseOnlyWithW)
 {
     // The module keeps a reference for a second after it loads.
     run("insmod timed_ref.ko");
@@ -150,7 +151,7 @@ TEST_F(SessionTest, RmmodWaitsWithW)
     EXPECT_EQ(run("lsmod"), "Module                  Size  Used by\n");
 }
 
-TEST_F(SessionTest, SleepCountsNanoseconds)
+TEST_F(SessionTest, SleepTakesFractionsToTheNanosecond)
 {
     run("sleep 0.0015");
     run("sleep 0.5ms");
@@ -158,7 +159,7 @@ TEST_F(SessionTest, SleepCountsNanoseconds)
     EXPECT_EQ(run("clock"), "jiffies 4294937296\nmonotonic 0.002000001\nwall 0.002000\n");
 }
 
-TEST_F(SessionTest, VariablesAndSubstitution)
+TEST_F(SessionTest, VariablesHoldValuesAndCallResultsUntilUnset)
 {
     run("x=5");
     EXPECT_EQ(run("echo $x ${x}0 \"$(echo a   b)\" $(echo a   b)"), "5 50 a b a b\n");
