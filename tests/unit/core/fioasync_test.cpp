@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "emu/api/fs.h"
-#include "emu/api/memory.h"
+#include <emu/fs.h>
+#include <emu/memory.h>
 #include "kernel_test.h"
 #include "linux/errno.h"
 #include "linux/fs.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/kernel/sched.h"
+#include "kernel/sched.h"
 #include "kernel_test.h"
 #include "linux/errno.h"
 #include "linux/sched.h"
@@ -230,7 +230,7 @@ TEST_F(Signals, FatalSignalEndsAnIdleProcess)
     EXPECT_THROW(emu::run(p, [] { return 0L; }), std::invalid_argument);
 }
 
-TEST_F(Signals, DispositionsThatCannotChange)
+TEST_F(Signals, FixedDispositionsUnknownSignalsAndMissingProcessesAreRefused)
 {
     emu::Pid p = emu::spawn("p");
     EXPECT_EQ(emu::set_signal_action(p, SIGKILL, emu::Disposition::ignore), -EINVAL);
@@ -267,7 +267,7 @@ TEST_F(Signals, IgnoringAPendingSignalDiscardsIt)
     EXPECT_EQ(kept.value, 0);
 }
 
-TEST_F(Signals, ProcessExitStatus)
+TEST_F(Signals, AnExitedProcessLeavesItsStatus)
 {
     emu::Pid p = emu::spawn("p");
     emu::Outcome o = emu::run(p, [] {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/clock.h"
+#include <emu/clock.h>
 #include "kernel_test.h"
 #include "linux/errno.h"
 #include "linux/jiffies.h"
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Timers = KernelTest;
 
-TEST_F(Timers, ReArmingFromTheExpiry)
+TEST_F(Timers, ATimerReArmedByItsExpiryRunsAgainNoSoonerThanTheNextTick)
 {
     struct Case {
         unsigned long step;

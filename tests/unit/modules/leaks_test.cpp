@@ -3,8 +3,8 @@
 
 #include "module_fixture.h"
 
-#include "emu/api/fs.h"
-#include "emu/api/clock.h"
+#include <emu/fs.h>
+#include <emu/clock.h>
 
 namespace modules_test
 {

@@ -1,0 +1,251 @@
+// File commands as busybox has them: mknod, rm, mkdir, ls, cat.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "commands/applet_options.h"
+#include "commands/file_mode.h"
+#include "language/arguments.h"
+#include "commands/commands.h"
+#include "commands/errno_names.h"
+#include "language/script_error.h"
+#include "commands/processes.h"
+#include "session.h"
+#include "commands/user_buffer.h"
+
+#include <emu/fs.h>
+
+#include <emu/errno.h>
+#include <emu/fcntl.h>
+#include <emu/stat.h>
+
+namespace tolmsh
+{
+
+namespace
+{
+
+int mknod(Session &s, Invocation &call)
+{
+    AppletOptions options = parse_applet_options(call, "m:");
+    unsigned mode = 0666;
+    if (options.has('m') && !parse_file_mode(options.value('m'), 0666, mode))
+        throw ScriptError("mknod: invalid mode '" + options.value('m') + "'");
+    const std::vector<std::string> &operands = options.operands;
+    if (operands.size() != 4 || operands[1] != "c")
+        usage_error(call);
+    const std::string &path = operands[0];
+    Invocation numbers = call;
+    numbers.args = {call.args[0], operands[2], operands[3]};
+    uint32_t major = static_cast<uint32_t>(number_argument(numbers, 1, "major", 0, 4095));
+    uint32_t minor = static_cast<uint32_t>(number_argument(numbers, 2, "minor", 0, 0xfffff));
+    long result = 0;
+    s.processes().run(*call.process, "mknod", [&] {
+        result =
+            emu::sys_mknod(path.c_str(), emu::board_S_IFCHR | mode, emu::make_dev(major, minor));
+    });
+    if (result < 0) {
+        s.out.err("mknod: " + path + ": " + error_text(result) + "\n");
+        return 1;
+    }
+    return 0;
+}
+
+// rm and mkdir: one call for each path; a failure is reported and the other paths still go on.
+// A failure that `ignored` accepts is none.
+template <typename Call>
+int for_each_path(Session &s, Invocation &call, const std::vector<std::string> &paths,
+                  const std::string &failed, Call path_call, long ignored = 0)
+{
+    const std::string &name = call.args[0];
+    int status = 0;
+    for (const std::string &path : paths) {
+        long result = 0;
+        s.processes().run(*call.process, name, [&] { result = path_call(path); });
+        if (result < 0 && result != ignored) {
+            s.out.err(name + ": " + failed + " '" + path + "': " + error_text(result) + "\n");
+            status = 1;
+        }
+    }
+    return status;
+}
+
+// rm [-f]: -f says nothing of a path that is not there, and needs none.
+int rm(Session &s, Invocation &call)
+{
+    AppletOptions options = parse_applet_options(call, "f");
+    bool force = options.has('f');
+    if (options.operands.empty() && !force)
+        usage_error(call);
+    return for_each_path(
+        s, call, options.operands, "can't remove",
+        [](const std::string &path) { return emu::sys_unlink(path.c_str()); },
+        force ? -emu::board_ENOENT : 0);
+}
+
+// The directories leading to path, then path: "/a", "/a/b" for "/a/b".
+std::vector<std::string> with_parents(const std::string &path)
+{
+    std::vector<std::string> all;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        if (path[slash - 1] != '/')
+            all.push_back(path.substr(0, slash));
+    all.push_back(path);
+    return all;
+}
+
+// mkdir [-p] [-m MODE]: -p makes the parents too and accepts directories that exist.
+int mkdir(Session &s, Invocation &call)
+{
+    AppletOptions options = parse_applet_options(call, "m:p");
+    unsigned mode = 0777;
+    if (options.has('m') && !parse_file_mode(options.value('m'), 0777, mode))
+        throw ScriptError("mkdir: invalid mode '" + options.value('m') + "'");
+    if (options.operands.empty())
+        usage_error(call);
+    auto make = [mode](const std::string &path) { return emu::sys_mkdir(path.c_str(), mode); };
+    if (!options.has('p'))
+        return for_each_path(s, call, options.operands, "can't create directory", make);
+    // The parents that -p makes get the usual mode; MODE is the last directory's.
+    int status = 0;
+    for (const std::string &path : options.operands) {
+        for (const std::string &step : with_parents(path)) {
+            long result = 0;
+            unsigned step_mode = step == path ? mode : 0777;
+            s.processes().run(*call.process, "mkdir",
+                              [&] { result = emu::sys_mkdir(step.c_str(), step_mode); });
+            // Only a directory that is there already will do; a file in the way will not.
+            emu::NodeInfo node;
+            if (result == -emu::board_EEXIST && emu::stat_node(step.c_str(), &node) == 0 &&
+                (node.mode & emu::board_S_IFMT) == emu::board_S_IFDIR)
+                continue;
+            if (result < 0) {
+                s.out.err("mkdir: can't create directory '" + step + "': " + error_text(result) +
+                          "\n");
+                status = 1;
+                break;
+            }
+        }
+    }
+    return status;
+}
+
+std::string long_entry(const emu::NodeInfo &n)
+{
+    char line[512];
+    if ((n.mode & emu::board_S_IFMT) == emu::board_S_IFCHR)
+        snprintf(line, sizeof line, "%s    1 root     root     %4u, %3u %s",
+                 mode_string(n.mode).c_str(), n.major, n.minor, n.name.c_str());
+    else
+        snprintf(line, sizeof line, "%s    1 root     root     %9lld %s",
+                 mode_string(n.mode).c_str(), static_cast<long long>(n.size), n.name.c_str());
+    return line;
+}
+
+// The entries ls shows of a directory: with -a also "." and ".." and the names that begin with a
+// dot, which it hides otherwise.
+long directory_entries(const std::string &path, bool all, std::vector<emu::NodeInfo> &entries)
+{
+    long result = emu::list_dir(path.c_str(), &entries);
+    if (result < 0)
+        return result;
+    if (!all) {
+        std::erase_if(entries, [](const emu::NodeInfo &e) { return e.name[0] == '.'; });
+        return 0;
+    }
+    emu::NodeInfo self, parent;
+    if (emu::stat_node(path.c_str(), &self) == 0)
+        entries.push_back({".", self.mode, self.major, self.minor, self.size});
+    if (emu::stat_node((path + "/..").c_str(), &parent) == 0)
+        entries.push_back({"..", parent.mode, parent.major, parent.minor, parent.size});
+    return 0;
+}
+
+// ls [-1adl]: -1 is how it lists anyway (one name a line), -d lists directories themselves.
+int ls(Session &s, Invocation &call)
+{
+    AppletOptions options = parse_applet_options(call, "1adl");
+    bool long_form = options.has('l'), all = options.has('a'), itself = options.has('d');
+    std::vector<std::string> paths = options.operands;
+    if (paths.empty())
+        paths.push_back("/");
+    int status = 0;
+    for (size_t i = 0; i < paths.size(); i++) {
+        const std::string &path = paths[i];
+        emu::NodeInfo node;
+        long result = emu::stat_node(path.c_str(), &node);
+        bool directory = result == 0 && (node.mode & emu::board_S_IFMT) == emu::board_S_IFDIR;
+        std::vector<emu::NodeInfo> entries;
+        if (directory && !itself)
+            result = directory_entries(path, all, entries);
+        else if (result == 0)
+            entries.push_back({path, node.mode, node.major, node.minor, node.size});
+        if (result < 0) {
+            s.out.err("ls: " + path + ": " + error_text(result) + "\n");
+            status = 1;
+            continue;
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto &a, const auto &b) { return a.name < b.name; });
+        if (paths.size() > 1 && directory && !itself)
+            s.out.out((i > 0 ? "\n" : "") + path + ":\n");
+        for (const emu::NodeInfo &e : entries)
+            s.out.out((long_form ? long_entry(e) : e.name) + "\n");
+    }
+    return status;
+}
+
+int cat(Session &s, Invocation &call)
+{
+    if (call.args.size() < 2)
+        usage_error(call);
+    constexpr uint32_t chunk = 4096;
+    UserBuffer buffer(call.process->pid, BufferSpec{}, chunk, "");
+    int status = 0;
+    for (size_t i = 1; i < call.args.size(); i++) {
+        const std::string &path = call.args[i];
+        long opened = 0, got = 0;
+        std::string text;
+        s.processes().run(*call.process, "cat", [&] {
+            opened = emu::sys_open(path.c_str(), emu::board_O_RDONLY);
+            if (opened < 0)
+                return;
+            while ((got = emu::sys_read(static_cast<int>(opened), buffer.address(), chunk)) > 0) {
+                std::string part;
+                if (!buffer.read(static_cast<size_t>(got), part))
+                    break;
+                text += part;
+            }
+            emu::sys_close(static_cast<int>(opened));
+        });
+        s.out.out(text);
+        if (opened < 0) {
+            s.out.err("cat: can't open '" + path + "': " + error_text(opened) + "\n");
+            status = 1;
+        } else if (got < 0) {
+            s.out.err("cat: read error: " + error_text(got) + "\n");
+            status = 1;
+        }
+    }
+    return status;
+}
+
+const Command commands[] = {
+    {"mknod", "mknod [-m MODE] PATH c MAJOR MINOR",
+     "make a character device node (MODE octal or as chmod has it)", Command::Process, mknod},
+    {"rm", "rm [-f] PATH...", "remove files or nodes (-f: those that are there)", Command::Process,
+     rm},
+    {"mkdir", "mkdir [-p] [-m MODE] DIR...", "make directories (-p: with their parents)",
+     Command::Process, mkdir},
+    {"ls", "ls [-1adl] [PATH]...",
+     "list directories sorted by name (-a: with dot names, -d: not their contents, -l: long)",
+     Command::Shell, ls},
+    {"cat", "cat FILE...", "print files", Command::Process, cat},
+};
+
+} // namespace
+
+const CommandGroup file_commands = {"Files", commands};
+
+} // namespace tolmsh
