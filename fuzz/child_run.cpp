@@ -1,4 +1,5 @@
 #include "child_run.h"
+#include "hang_probe.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,6 +25,7 @@ struct Running {
     pid_t pid;
     Clock::time_point started;
     bool killed = false;
+    std::string hung_in_module;
     Job job;
 };
 
@@ -72,6 +74,7 @@ RunResult finish(const Running &r, int status)
 {
     RunResult result;
     result.timed_out = r.killed;
+    result.hung_in_module = r.hung_in_module;
     if (WIFEXITED(status))
         result.exit_status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
@@ -90,7 +93,7 @@ void run_all(std::vector<Job> jobs, const Limits &limits)
     while (next < jobs.size() || !running.empty()) {
         while (next < jobs.size() && running.size() < limits.parallel) {
             pid_t pid = start(jobs[next], limits);
-            running.push_back(Running{pid, Clock::now(), false, std::move(jobs[next])});
+            running.push_back(Running{pid, Clock::now(), false, "", std::move(jobs[next])});
             next++;
         }
         bool reaped = false;
@@ -107,6 +110,7 @@ void run_all(std::vector<Job> jobs, const Limits &limits)
             // The whole process group: a hung console's threads go with it.
             if (!running[i].killed &&
                 Clock::now() - running[i].started > std::chrono::seconds(limits.seconds)) {
+                running[i].hung_in_module = module_code_running(running[i].pid);
                 kill(-running[i].pid, SIGKILL);
                 running[i].killed = true;
             }

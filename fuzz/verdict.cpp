@@ -83,6 +83,9 @@ Verdict judge(const RunResult &run)
     if (run.timed_out) {
         v.kind = Verdict::hang;
         v.summary = "no end within the time limit";
+        v.module_code = !run.hung_in_module.empty();
+        if (v.module_code)
+            v.summary += ", busy in " + run.hung_in_module;
     } else if (run.signal) {
         v.kind = Verdict::crash;
         v.summary = "killed by signal " + std::to_string(run.signal);
