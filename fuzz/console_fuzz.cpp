@@ -12,8 +12,6 @@
 namespace
 {
 
-fuzz::Corpus corpus;
-
 std::vector<std::string> read_lines(const std::string &path)
 {
     std::ifstream in(path);
@@ -24,18 +22,16 @@ std::vector<std::string> read_lines(const std::string &path)
     return lines;
 }
 
-void start(const std::string &dir, const std::vector<std::string> &inputs)
-{
-    for (const std::string &input : inputs)
-        for (const std::string &line : read_lines(dir + "/" + input))
-            if (!line.empty() && line[0] != '#')
-                corpus.push_back(line);
-}
-
 std::vector<std::string> prepare(const fuzz::Case &, fuzz::Rng &rng, const std::string &input,
                                  const std::string &dir, std::vector<std::string> &notes)
 {
     std::vector<std::string> lines = read_lines(input);
+    // Lines are taken from the script itself: a case depends on its seed and its script alone,
+    // so that a seed that found something finds it again while the script stays as it is.
+    fuzz::Corpus corpus;
+    for (const std::string &line : lines)
+        if (!line.empty() && line[0] != '#')
+            corpus.push_back(line);
     notes = fuzz::mutate_script(lines, corpus, rng);
     const std::string script = dir + "/script.tsh";
     std::ofstream out(script);
@@ -58,6 +54,6 @@ std::string check(const fuzz::Case &, const std::string &dir, const fuzz::RunRes
 
 int main(int argc, char **argv)
 {
-    const fuzz::Fuzzer fuzzer{"console", ".tsh", "", prepare, check, start};
+    const fuzz::Fuzzer fuzzer{"console", ".tsh", "", prepare, check, nullptr};
     return fuzz::run_campaign(fuzzer, argc, argv);
 }

@@ -44,7 +44,7 @@ std::string module_at(const std::vector<Mapping> &maps, std::uint64_t addr)
     for (const Mapping &m : maps)
         if (addr >= m.begin && addr < m.end)
             return m.file.size() > 3 && m.file.compare(m.file.size() - 3, 3, ".ko") == 0 ? m.file
-                                                                                       : "";
+                                                                                         : "";
     return "";
 }
 

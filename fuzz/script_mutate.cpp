@@ -200,6 +200,8 @@ std::vector<std::string> mutate_script(std::vector<std::string> &lines, const Co
             continue;
         }
         case 3: {
+            if (corpus.empty())
+                continue;
             const std::string &other = rng.pick(corpus);
             lines.insert(lines.begin() + static_cast<long>(i), other);
             done.push_back("before line " + std::to_string(i + 1) + ": " + other);

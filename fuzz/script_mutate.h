@@ -1,9 +1,9 @@
 #ifndef FUZZ_SCRIPT_MUTATE_H
 #define FUZZ_SCRIPT_MUTATE_H
 
-// Seeded mutations of a console script: lines dropped, repeated, swapped or taken from other
-// scripts; words replaced by numbers at the edges, buffer kinds, flags, signals, processes;
-// commands added that end, kill, resolve or wait; characters of the language put in or taken out.
+// Seeded mutations of a console script: lines dropped, repeated, swapped or repeated elsewhere;
+// words replaced by numbers at the edges, buffer kinds, flags, signals, processes; commands added
+// that end, kill, resolve or wait; characters of the language put in or taken out.
 
 #include <string>
 #include <vector>
@@ -13,7 +13,7 @@
 namespace fuzz
 {
 
-// The lines of every script, for lines taken from another.
+// Lines to put in elsewhere.
 using Corpus = std::vector<std::string>;
 
 // Mutates the script's lines in place; returns a line per mutation.
