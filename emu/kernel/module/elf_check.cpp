@@ -30,7 +30,9 @@ constexpr std::uint32_t pt_gnu_property = 0x6474e553;
 constexpr std::uint32_t pf_x = 1;
 constexpr std::uint32_t pf_w = 2;
 constexpr std::uint32_t pf_r = 4;
+constexpr std::uint32_t sht_nobits = 8;
 constexpr std::uint32_t sht_dynsym = 11;
+constexpr std::uint64_t shf_alloc = 0x2;
 
 // Dynamic tags.
 constexpr std::uint64_t dt_null = 0;
@@ -290,6 +292,15 @@ class Checker
         // Adjusted in place when marked writable.
         if ((dynamic_.flags & pf_w) && !writable(dynamic_.vaddr, dynamic_.memsz))
             return fail("a writable dynamic section in read-only memory");
+        // The sections are where the segments put them: what the file says is its code or its
+        // tables is what the dynamic linker maps there.
+        for (const ElfSection &sec : sections_) {
+            if (!(sec.flags & shf_alloc) || sec.type == sht_nobits || sec.size == 0)
+                continue;
+            auto at = file_at(sec.addr, sec.size);
+            if (!at || *at != sec.offset)
+                return fail("sections that the segments do not map");
+        }
         if (relro) {
             if (!writable(relro_vaddr, relro_memsz))
                 return fail("read-only after relocation outside writable memory");
