@@ -239,7 +239,9 @@ int poll_call(Session &s, Invocation &call)
             return;
         std::vector<emu::PollFd> after(nfds);
         memcpy(after.data(), now.data(), now.size());
-        text.note = "(" + pollfds_text(after, true) + ")";
+        text.note = '(';
+        text.note += pollfds_text(after, true);
+        text.note += ')';
     };
     sc.buffer = buffer;
     return make_call(s, call, std::move(sc));

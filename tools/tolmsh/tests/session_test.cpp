@@ -87,7 +87,7 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
         EXPECT_EQ(error_of(line), message) << line;
 }
 
-TEST_F(SessionTest, VariablesAndSubstitution)
+TEST_F(SessionTest, VariablesHoldValuesAndCallResultsUntilUnset)
 {
     run("x=5");
     EXPECT_EQ(run("echo $x ${x}0 \"$(echo a   b)\" $(echo a   b)"), "5 50 a b a b\n");

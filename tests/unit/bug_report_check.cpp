@@ -5,8 +5,9 @@
 
 #include <emu/log.h>
 
-// Fails every test that left a kernel bug report it did not take itself (see
-// emu::take_bug_reports): a report nobody expected is a fault of the code under test.
+// Linked into every unit-test program: fails each test that left a kernel bug report it did not
+// take itself (see emu::take_bug_reports), shutdown's reports included, as a report nobody
+// expected is a fault of the code under test.
 
 namespace
 {
