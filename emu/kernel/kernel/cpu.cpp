@@ -1,8 +1,11 @@
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
 
+#include "host/context.h"
+#include "host/park.h"
 #include "kernel/cpu.h"
 #include "kernel/sched.h"
 
@@ -12,12 +15,19 @@ namespace kernel
 namespace
 {
 
+// How long the task next in line spins for the CPU before its thread sleeps: about the length of
+// a short system call of the task before it, so that a hand-over between two busy tasks makes no
+// system call on the host, and a long wait costs one spin, not a processor.
+constexpr int spin_limit = 4000;
+
 struct Cpu {
     std::mutex mutex;
-    std::condition_variable changed; // ownership or modes changed: settle() looks again
-    Task *owner = nullptr;
+    // Written under the mutex; the task next in line reads it while it spins.
+    std::atomic<Task *> owner{nullptr};
     std::deque<Task *> run_queue; // runnable tasks in wake-up order
     int in_user_mode = 0;         // processes running user code
+    int settle_waiters = 0;
+    std::condition_variable settled; // the board may have settled: settle() looks again
 };
 
 // Never destroyed: threads of hung tasks may still wait on it when the program ends.
@@ -27,6 +37,15 @@ Cpu &cpu()
     return *c;
 }
 
+// Only what can make the board settled wakes settle(): the CPU free, nobody waiting for it, and at
+// most one process (the caller's own) in user mode.
+void notify_settled(Cpu &c)
+{
+    if (c.settle_waiters && !c.owner.load(std::memory_order_relaxed) && c.run_queue.empty() &&
+        c.in_user_mode <= 1)
+        c.settled.notify_all();
+}
+
 void set_mode(Cpu &c, Task *t, TaskMode mode)
 {
     if (t->kind == TaskKind::process && t->mode == TaskMode::user)
@@ -34,35 +53,107 @@ void set_mode(Cpu &c, Task *t, TaskMode mode)
     t->mode = mode;
     if (t->kind == TaskKind::process && mode == TaskMode::user)
         c.in_user_mode++;
-    c.changed.notify_all();
+}
+
+// Tells a task's thread that its turn changed; a kernel thread has none until it is carried.
+void signal_turn(Task *t)
+{
+    if (t->kind == TaskKind::kernel_thread)
+        return;
+    t->turn.fetch_add(1);
+    if (t->parked.load())
+        host::unpark(t->turn);
+}
+
+// The first runnable task is next in line: its thread may spin for the CPU from now on.
+void mark_next_in_line(Cpu &c)
+{
+    if (c.run_queue.empty())
+        return;
+    Task *next = c.run_queue.front();
+    if (next->next_in_line.load(std::memory_order_relaxed))
+        return;
+    next->next_in_line.store(true, std::memory_order_relaxed);
+    signal_turn(next);
 }
 
 // The CPU goes to the first runnable task, or stays free.
 void hand_over(Cpu &c)
 {
     if (c.run_queue.empty()) {
-        c.owner = nullptr;
-    } else {
-        Task *next = c.run_queue.front();
-        c.run_queue.pop_front();
-        next->queued = false;
-        c.owner = next;
-        next->turn.notify_one();
+        c.owner.store(nullptr);
+        notify_settled(c);
+        return;
     }
-    c.changed.notify_all();
+    Task *next = c.run_queue.front();
+    c.run_queue.pop_front();
+    next->queued = false;
+    next->next_in_line.store(false, std::memory_order_relaxed);
+    c.owner.store(next);
+    signal_turn(next);
+    mark_next_in_line(c);
 }
 
 void queue(Cpu &c, Task *t)
 {
     t->queued = true;
     c.run_queue.push_back(t);
-    c.changed.notify_all();
+    mark_next_in_line(c);
 }
 
-void wait_turn(Cpu &c, std::unique_lock<std::mutex> &lock, Task *t)
+// A thread of its own waits until its task holds the CPU: spinning while the task is next in
+// line, for a while, then asleep on its turn word. Called without the mutex.
+void wait_turn(Cpu &c, Task *t)
 {
-    while (c.owner != t)
-        t->turn.wait(lock);
+    int spins = 0;
+    for (;;) {
+        if (c.owner.load(std::memory_order_acquire) == t)
+            return;
+        if (spins < spin_limit && t->next_in_line.load(std::memory_order_relaxed)) {
+            spins++;
+            host::spin_pause();
+            continue;
+        }
+        std::uint32_t seen = t->turn.load();
+        t->parked.store(true);
+        // Checked again after parked is set: a hand-over after this sees it and unparks.
+        if (c.owner.load() != t &&
+            !(spins < spin_limit && t->next_in_line.load(std::memory_order_relaxed)))
+            host::park(t->turn, seen);
+        t->parked.store(false, std::memory_order_relaxed);
+    }
+}
+
+// On a thread of its own, after giving up the CPU: while it went to a kernel thread that no
+// thread runs, this one runs it until it gives the CPU up.
+void carry_kernel_threads(Cpu &c, std::unique_lock<std::mutex> &lock)
+{
+    for (;;) {
+        Task *k = c.owner.load(std::memory_order_relaxed);
+        if (!k || k->kind != TaskKind::kernel_thread || k->carried)
+            return;
+        k->carried = true;
+        lock.unlock();
+        Task *before = set_current_task(k);
+        k->stack->resume();
+        set_current_task(before);
+        lock.lock();
+        // Only now is the kernel thread's stack saved: another thread may carry it from here on.
+        k->carried = false;
+    }
+}
+
+// A task gave up the CPU: a kernel thread goes back to the thread that ran it, a task with a thread
+// of its own runs the kernel threads the CPU went to.
+void after_hand_over(Cpu &c, std::unique_lock<std::mutex> &lock, Task *t)
+{
+    if (t->kind == TaskKind::kernel_thread) {
+        lock.unlock();
+        t->stack->yield();
+        return;
+    }
+    carry_kernel_threads(c, lock);
+    lock.unlock();
 }
 
 } // namespace
@@ -77,12 +168,13 @@ void cpu_enter(Task *t)
     Cpu &c = cpu();
     std::unique_lock<std::mutex> lock(c.mutex);
     set_mode(c, t, TaskMode::kernel);
-    if (!c.owner && c.run_queue.empty()) {
-        c.owner = t;
+    if (!c.owner.load(std::memory_order_relaxed) && c.run_queue.empty()) {
+        c.owner.store(t);
         return;
     }
     queue(c, t);
-    wait_turn(c, lock, t);
+    lock.unlock();
+    wait_turn(c, t);
 }
 
 void cpu_leave(Task *t)
@@ -91,6 +183,7 @@ void cpu_leave(Task *t)
     std::unique_lock<std::mutex> lock(c.mutex);
     set_mode(c, t, t->kind == TaskKind::process ? TaskMode::user : TaskMode::idle);
     hand_over(c);
+    after_hand_over(c, lock, t);
 }
 
 void cpu_exit(Task *t)
@@ -98,14 +191,19 @@ void cpu_exit(Task *t)
     Cpu &c = cpu();
     std::unique_lock<std::mutex> lock(c.mutex);
     set_mode(c, t, TaskMode::dead);
-    if (c.owner == t)
-        hand_over(c);
+    if (c.owner.load(std::memory_order_relaxed) != t)
+        return;
+    hand_over(c);
+    if (t->kind == TaskKind::kernel_thread) {
+        lock.unlock();
+        t->stack->finish();
+    }
+    carry_kernel_threads(c, lock);
 }
 
 Task *cpu_owner()
 {
-    std::unique_lock<std::mutex> lock(cpu().mutex);
-    return cpu().owner;
+    return cpu().owner.load();
 }
 
 void cpu_sleep(Task *t)
@@ -114,7 +212,10 @@ void cpu_sleep(Task *t)
     std::unique_lock<std::mutex> lock(c.mutex);
     t->asleep = true;
     hand_over(c);
-    wait_turn(c, lock, t);
+    after_hand_over(c, lock, t);
+    if (t->kind != TaskKind::kernel_thread)
+        wait_turn(c, t);
+    lock.lock();
     t->asleep = false;
 }
 
@@ -122,7 +223,6 @@ void cpu_first_turn(Task *t)
 {
     Cpu &c = cpu();
     std::unique_lock<std::mutex> lock(c.mutex);
-    wait_turn(c, lock, t);
     t->asleep = false;
 }
 
@@ -134,7 +234,9 @@ void cpu_yield(Task *t)
         return;
     queue(c, t);
     hand_over(c);
-    wait_turn(c, lock, t);
+    after_hand_over(c, lock, t);
+    if (t->kind != TaskKind::kernel_thread)
+        wait_turn(c, t);
 }
 
 void cpu_make_runnable(Task *t)
@@ -147,7 +249,9 @@ void cpu_make_runnable(Task *t)
 
 void cpu_set_mode(Task *t, TaskMode mode)
 {
-    set_mode(cpu(), t, mode);
+    Cpu &c = cpu();
+    set_mode(c, t, mode);
+    notify_settled(c);
 }
 
 CpuSection::CpuSection()
@@ -181,14 +285,14 @@ void settle()
     Cpu &c = cpu();
     Task *self = current_task();
     std::unique_lock<std::mutex> lock(c.mutex);
-    if (c.owner == self)
+    if (c.owner.load(std::memory_order_relaxed) == self)
         throw std::logic_error("settle() called from kernel code");
-    for (;;) {
-        int mine = self->kind == TaskKind::process && self->mode == TaskMode::user ? 1 : 0;
-        if (!c.owner && c.run_queue.empty() && c.in_user_mode == mine)
-            return;
-        c.changed.wait(lock);
-    }
+    const int mine = self->kind == TaskKind::process && self->mode == TaskMode::user ? 1 : 0;
+    c.settle_waiters++;
+    while (c.owner.load(std::memory_order_relaxed) || !c.run_queue.empty() ||
+           c.in_user_mode != mine)
+        c.settled.wait(lock);
+    c.settle_waiters--;
 }
 
 } // namespace kernel

@@ -4,6 +4,11 @@
 // The one CPU. A task holds it while it runs kernel code and gives it up only when it sleeps or
 // returns to user mode; the next task in wake-up order gets it. Host threads that are no task
 // (the clock, the console's controls) take it as an interrupt of the CPU.
+//
+// A process or an interrupt has a host thread of its own, which waits for its task's turn: the task
+// first in line spins for a moment, every other one sleeps. A kernel thread has only a stack of
+// its own (host/context.h): the host thread that hands it the CPU runs it until it gives the CPU
+// up, so that a hand-over between a process and a kernel thread wakes no host thread.
 
 #include <mutex>
 #include <type_traits>
@@ -28,7 +33,7 @@ void cpu_exit(Task *t);
 Task *cpu_owner();
 // Gives up the CPU until the task is woken and its turn comes (sched_lock not held).
 void cpu_sleep(Task *t);
-// A new task's thread waits for its first turn (it was made runnable while asleep).
+// A new kernel thread's first turn: it was made runnable while asleep, and runs now.
 void cpu_first_turn(Task *t);
 // Lets every runnable task run first when there is one; the task stays runnable.
 void cpu_yield(Task *t);

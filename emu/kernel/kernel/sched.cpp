@@ -33,19 +33,22 @@ thread_local std::unique_ptr<Task> this_thread_interrupt;
 
 } // namespace
 
-Task *interrupt_task()
+// The thread-local variables are read only inside these, never inlined: a kernel thread that
+// sleeps may go on on another host thread, and the compiler takes a thread-local variable's
+// address for constant within one function.
+__attribute__((noinline)) Task *interrupt_task()
 {
     if (!this_thread_interrupt)
         this_thread_interrupt = std::make_unique<Task>(TaskKind::interrupt, 0, "swapper");
     return this_thread_interrupt.get();
 }
 
-Task *current_task()
+__attribute__((noinline)) Task *current_task()
 {
     return this_thread_task ? this_thread_task : interrupt_task();
 }
 
-Task *set_current_task(Task *t)
+__attribute__((noinline)) Task *set_current_task(Task *t)
 {
     Task *before = this_thread_task;
     this_thread_task = t;

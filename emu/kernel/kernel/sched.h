@@ -4,7 +4,8 @@
 // Tasks: every user process, kernel thread and interrupt of the one CPU has a task record. The
 // part modules see is task_struct (linux/sched.h); its emu field points back to the Task.
 
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "kernel/signal.h"
@@ -12,6 +13,11 @@
 
 namespace kernel
 {
+
+namespace host
+{
+class Context;
+}
 
 struct FileTable;    // the file layer's open files of a process
 struct AddressSpace; // mm/address_space.h
@@ -57,15 +63,23 @@ struct Task {
 
     // Scheduler state, guarded by the scheduler's mutex (kernel/cpu.h).
     TaskMode mode;
-    bool asleep = false; // gave up the CPU until woken
-    bool queued = false; // on the run queue
-    std::condition_variable turn;
+    bool asleep = false;  // gave up the CPU until woken
+    bool queued = false;  // on the run queue
+    bool carried = false; // a kernel thread that a host thread is running
+    // The task's thread waits for its turn on this word; it changes when the task is given the
+    // CPU or comes first on the run queue (and may spin for it from then on).
+    std::atomic<std::uint32_t> turn{0};
+    std::atomic<bool> parked{false}; // the thread sleeps on turn
+    std::atomic<bool> next_in_line{false};
+    // A kernel thread's stack and registers: it runs on the host thread that hands it the CPU.
+    host::Context *stack = nullptr;
 
     Process *process = nullptr;
     KThread *kthread = nullptr;
 };
 
-// The task this thread runs; a host thread that is no task gets its interrupt task.
+// The task this thread runs; a host thread that is no task gets its interrupt task. Kernel threads
+// move between host threads when they sleep, so a caller must not keep what it read across one.
 Task *current_task();
 // The thread's own interrupt task (pid 0, "swapper"), made on first use.
 Task *interrupt_task();
