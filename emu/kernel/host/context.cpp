@@ -13,10 +13,10 @@
 
 // The address sanitizer is told of every switch, so that it knows which stack the thread is on.
 #if defined(__SANITIZE_ADDRESS__)
-#define SWITCH_START(fake, bottom, size) __sanitizer_start_switch_fiber(fake, bottom, size)
+#define SWITCH_START(fake, bottom, size)  __sanitizer_start_switch_fiber(fake, bottom, size)
 #define SWITCH_FINISH(fake, bottom, size) __sanitizer_finish_switch_fiber(fake, bottom, size)
 #else
-#define SWITCH_START(fake, bottom, size) ((void)(fake), (void)(bottom), (void)(size))
+#define SWITCH_START(fake, bottom, size)  ((void)(fake), (void)(bottom), (void)(size))
 #define SWITCH_FINISH(fake, bottom, size) ((void)(fake), (void)(bottom), (void)(size))
 #endif
 
@@ -89,7 +89,7 @@ struct Context::Impl {
     // On the heap, so that a leak check scans what a suspended context's frames point to.
     std::unique_ptr<unsigned char[]> stack{new unsigned char[stack_size]};
 #if defined(__x86_64__)
-    void *sp = nullptr;        // the context's, while it is suspended
+    void *sp = nullptr;         // the context's, while it is suspended
     void *resumer_sp = nullptr; // the resuming thread's, while the context runs
 #else
     ucontext_t self{};
@@ -124,7 +124,8 @@ Context::Context(void (*entry)(void *), void *arg) : impl_(std::make_unique<Impl
 #if defined(__x86_64__)
     // The frame kernel_host_switch restores: control words, r15 ... r12 (the function), rbx (its
     // argument), rbp, and the return into kernel_host_context_start.
-    auto top = reinterpret_cast<std::uintptr_t>(impl_->stack.get() + stack_size) & ~std::uintptr_t{15};
+    auto top =
+        reinterpret_cast<std::uintptr_t>(impl_->stack.get() + stack_size) & ~std::uintptr_t{15};
     auto *frame = reinterpret_cast<std::uint64_t *>(top) - 8;
     frame[0] = 0x1f80 | (std::uint64_t{0x037f} << 32);
     frame[1] = frame[2] = frame[3] = 0;

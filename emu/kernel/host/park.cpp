@@ -17,8 +17,8 @@ void park(std::atomic<std::uint32_t> &word, std::uint32_t expected)
 
 void unpark(std::atomic<std::uint32_t> &word)
 {
-    syscall(SYS_futex, reinterpret_cast<std::uint32_t *>(&word), FUTEX_WAKE_PRIVATE, 1,
-            nullptr, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t *>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr,
+            nullptr, 0);
 }
 
 void spin_pause()
