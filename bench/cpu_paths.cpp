@@ -2,7 +2,8 @@
 //   kthread-reader/one-in-flight: a kernel thread (feeder.ko, ahead=0) sends each 84-byte message
 //     to a process asleep in read, which asked for it; against pipe-ping-pong, one 84-byte
 //     message each way between two host threads over two pipes.
-//   kthread-reader/streaming: the same thread runs ahead into its 16-slot queue (ahead=16) while the
+//   kthread-reader/streaming: the same thread runs ahead into its 16-slot queue (ahead=16) while
+//   the
 //     process reads one message at a time; against pipe-stream, a host thread writing 84-byte
 //     messages into a pipe that another one reads.
 //   process-round-trip: two processes exchange a message through two mailboxes (mailbox.ko), a
@@ -64,10 +65,12 @@ class Board
     static long open_device(emu::Pid pid, const char *path, std::uint32_t major,
                             std::uint32_t minor, int flags)
     {
-        return emu::run(pid, [&] {
-                   emu::sys_mknod(path, emu::board_S_IFCHR | 0600, emu::make_dev(major, minor));
-                   return emu::sys_open(path, flags);
-               })
+        return emu::run(pid,
+                        [&] {
+                            emu::sys_mknod(path, emu::board_S_IFCHR | 0600,
+                                           emu::make_dev(major, minor));
+                            return emu::sys_open(path, flags);
+                        })
             .value;
     }
 };
@@ -110,10 +113,14 @@ void process_round_trip(benchmark::State &state)
         state.SkipWithError("mailbox.ko could not be loaded");
         return;
     }
-    const long ping_out = Board::open_device(ping, "/dev/box0", mailbox_major, 0, emu::board_O_WRONLY);
-    const long ping_in = Board::open_device(ping, "/dev/box1", mailbox_major, 1, emu::board_O_RDONLY);
-    const long pong_in = emu::run(pong, [] { return emu::sys_open("/dev/box0", emu::board_O_RDONLY); }).value;
-    const long pong_out = emu::run(pong, [] { return emu::sys_open("/dev/box1", emu::board_O_WRONLY); }).value;
+    const long ping_out =
+        Board::open_device(ping, "/dev/box0", mailbox_major, 0, emu::board_O_WRONLY);
+    const long ping_in =
+        Board::open_device(ping, "/dev/box1", mailbox_major, 1, emu::board_O_RDONLY);
+    const long pong_in =
+        emu::run(pong, [] { return emu::sys_open("/dev/box0", emu::board_O_RDONLY); }).value;
+    const long pong_out =
+        emu::run(pong, [] { return emu::sys_open("/dev/box1", emu::board_O_WRONLY); }).value;
     if (ping_out < 0 || ping_in < 0 || pong_in < 0 || pong_out < 0) {
         state.SkipWithError("the mailboxes could not be opened");
         return;
@@ -127,16 +134,17 @@ void process_round_trip(benchmark::State &state)
             emu::sys_write(static_cast<int>(pong_out), pong_buf, message_length);
         }
     });
-    const long failed = emu::run(ping, [&] {
-                            long short_reads = 0;
-                            for (auto _ : state) {
-                                emu::sys_write(static_cast<int>(ping_out), ping_buf, message_length);
-                                short_reads += emu::sys_read(static_cast<int>(ping_in), ping_buf,
-                                                             message_length) != message_length;
-                            }
-                            emu::sys_write(static_cast<int>(ping_out), ping_buf, 1);
-                            return short_reads;
-                        }).value;
+    const long failed =
+        emu::run(ping, [&] {
+            long short_reads = 0;
+            for (auto _ : state) {
+                emu::sys_write(static_cast<int>(ping_out), ping_buf, message_length);
+                short_reads += emu::sys_read(static_cast<int>(ping_in), ping_buf, message_length) !=
+                               message_length;
+            }
+            emu::sys_write(static_cast<int>(ping_out), ping_buf, 1);
+            return short_reads;
+        }).value;
     if (failed != 0 || answers.wait().value != 0)
         state.SkipWithError("a message did not come back");
 }
@@ -146,7 +154,8 @@ void uncontended_call(benchmark::State &state)
     Board board;
     emu::UserAddr buf = 0;
     const emu::Pid caller = board.spawn("caller", &buf);
-    const long fd = emu::run(caller, [] { return emu::sys_open("/dev/null", emu::board_O_RDONLY); }).value;
+    const long fd =
+        emu::run(caller, [] { return emu::sys_open("/dev/null", emu::board_O_RDONLY); }).value;
     if (!buf || fd < 0) {
         state.SkipWithError("/dev/null could not be opened");
         return;
@@ -154,7 +163,8 @@ void uncontended_call(benchmark::State &state)
     const long failed = emu::run(caller, [&] {
                             long errors = 0;
                             for (auto _ : state)
-                                errors += emu::sys_read(static_cast<int>(fd), buf, message_length) != 0;
+                                errors +=
+                                    emu::sys_read(static_cast<int>(fd), buf, message_length) != 0;
                             return errors;
                         }).value;
     if (failed != 0)

@@ -15,10 +15,10 @@ namespace kernel
 namespace
 {
 
-// How long the task next in line spins for the CPU before its thread sleeps: about the length of
-// a short system call of the task before it, so that a hand-over between two busy tasks makes no
-// system call on the host, and a long wait costs one spin, not a processor.
-constexpr int spin_limit = 4000;
+// How long the task next in line spins for the CPU, while its holder runs, before its thread
+// sleeps: about one short system call of the holder. A holder whose thread is still waking up is
+// not spun for: on a loaded host the spinner could keep it from a processor.
+constexpr int spin_limit = 200;
 
 struct Cpu {
     std::mutex mutex;
@@ -101,15 +101,23 @@ void queue(Cpu &c, Task *t)
     mark_next_in_line(c);
 }
 
+// The CPU's holder is running on some host thread, not waking up: worth spinning for.
+bool owner_running(Task *owner)
+{
+    return owner && !owner->parked.load(std::memory_order_relaxed);
+}
+
 // A thread of its own waits until its task holds the CPU: spinning while the task is next in
 // line, for a while, then asleep on its turn word. Called without the mutex.
 void wait_turn(Cpu &c, Task *t)
 {
     int spins = 0;
     for (;;) {
-        if (c.owner.load(std::memory_order_acquire) == t)
+        Task *owner = c.owner.load(std::memory_order_acquire);
+        if (owner == t)
             return;
-        if (spins < spin_limit && t->next_in_line.load(std::memory_order_relaxed)) {
+        if (spins < spin_limit && t->next_in_line.load(std::memory_order_relaxed) &&
+            owner_running(owner)) {
             spins++;
             host::spin_pause();
             continue;
@@ -117,8 +125,8 @@ void wait_turn(Cpu &c, Task *t)
         std::uint32_t seen = t->turn.load();
         t->parked.store(true);
         // Checked again after parked is set: a hand-over after this sees it and unparks.
-        if (c.owner.load() != t &&
-            !(spins < spin_limit && t->next_in_line.load(std::memory_order_relaxed)))
+        if (c.owner.load() != t && !(spins < spin_limit && t->next_in_line.load() &&
+                                     owner_running(c.owner.load())))
             host::park(t->turn, seen);
         t->parked.store(false, std::memory_order_relaxed);
     }

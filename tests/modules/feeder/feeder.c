@@ -22,7 +22,7 @@
 MODULE_LICENSE("GPL");
 MODULE_DESCRIPTION("a kernel thread that feeds messages to the readers of a device");
 
-#define FEED_SLOTS 16
+#define FEED_SLOTS  16
 #define FEED_LENGTH 84
 
 static int ahead;
