@@ -125,8 +125,8 @@ void wait_turn(Cpu &c, Task *t)
         std::uint32_t seen = t->turn.load();
         t->parked.store(true);
         // Checked again after parked is set: a hand-over after this sees it and unparks.
-        if (c.owner.load() != t && !(spins < spin_limit && t->next_in_line.load() &&
-                                     owner_running(c.owner.load())))
+        if (c.owner.load() != t &&
+            !(spins < spin_limit && t->next_in_line.load() && owner_running(c.owner.load())))
             host::park(t->turn, seen);
         t->parked.store(false, std::memory_order_relaxed);
     }
