@@ -43,7 +43,7 @@ class TimerList : public board_test::BoardTest
     }
 };
 
-TEST_F(TimerList, EachPendingTimerWithItsExpiriesAndFunction)
+TEST_F(TimerList, ShowsEachPendingTimerWithItsExpiriesAndFunction)
 {
     ASSERT_EQ(insmod("periodic_timer", "period=3"), 0);
     in_kernel([] {
