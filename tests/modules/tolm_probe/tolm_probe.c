@@ -43,7 +43,7 @@ static const struct probe_table probe_tables[] = {
 };
 
 /* The operations as the kernel reaches them: from their tables. */
-enum probe_op_kind { PROBE_OPEN, PROBE_RELEASE, PROBE_READ };
+enum probe_op_kind { PROBE_OPEN, PROBE_RELEASE, PROBE_READ, PROBE_IOCTL };
 
 struct probe_op {
     const char *name;
@@ -57,6 +57,7 @@ static const struct probe_op probe_ops[] = {
     {"tolm_release_1", &tolm_fops_1, PROBE_RELEASE},
     {"tolm_release_ioctl", &tolm_fops_2, PROBE_RELEASE},
     {"tolm_read_1", &tolm_fops_1, PROBE_READ},
+    {"tolm_ioctl", &tolm_fops_2, PROBE_IOCTL},
 };
 
 /* The probe's own file, kept from its open to its close as the kernel keeps an open file. */
@@ -166,6 +167,19 @@ static int probe_read_call(const struct probe_op *op, struct file *file, const c
     return 0;
 }
 
+/* A control command with a null inode or file, which only kernel code can pass. */
+static int probe_ioctl_call(const struct probe_op *op, struct inode *inode, struct file *file,
+                            const char *how, int *r)
+{
+    if (strcmp(how, "null-inode") == 0)
+        *r = op->fops->ioctl(NULL, file, TOLM_IOC_NETINFO, 0);
+    else if (strcmp(how, "null-file") == 0)
+        *r = op->fops->ioctl(inode, NULL, TOLM_IOC_NETINFO, 0);
+    else
+        return -EINVAL;
+    return 0;
+}
+
 static int probe_call(const char *name, const char *how, char *reply, size_t room)
 {
     const struct probe_op *op = NULL;
@@ -184,6 +198,12 @@ static int probe_call(const char *name, const char *how, char *reply, size_t roo
     probe_fresh_file(&inode, &dentry, &file, TOLM_MINOR_CTL);
     if (op->kind == PROBE_READ) {
         if (probe_read_call(op, &file, how, &r))
+            return -EINVAL;
+        snprintf(reply, room, "%d", r);
+        return 0;
+    }
+    if (op->kind == PROBE_IOCTL) {
+        if (probe_ioctl_call(op, &inode, &file, how, &r))
             return -EINVAL;
         snprintf(reply, room, "%d", r);
         return 0;

@@ -19,6 +19,9 @@
  *                                 file that carries no record
  *   call tolm_read_1 null-buffer|null-file|null-position
  *                                 the event channel's read with one of its pointers null
+ *   call tolm_ioctl null-inode|null-file
+ *                                 the control command handler, TOLM_IOC_NETINFO with argument 0,
+ *                                 with a null inode or file
  *   poll-timer [PERIOD_MS]        with a period, starts statistics polling as the control command
  *                                 does (under the control channel's sema): poll_request filled,
  *                                 poll_timer set up and armed, each expiry logging "tolm_probe:

@@ -14,6 +14,7 @@
 #include "language/numbers.h"
 #include "commands/processes.h"
 #include "session.h"
+#include "commands/tolm_control.h"
 
 #include <emu/fs.h>
 
@@ -288,6 +289,8 @@ IoctlArgument ioctl_argument(const Invocation &call, const std::string &arg, con
     } else if (arg.compare(0, 5, "data:") == 0) {
         if (!unescape(arg.substr(5), bytes))
             throw ScriptError("ioctl: bad escape in '" + arg + "'");
+    } else if (control_record(arg, bytes)) {
+        // tolm's records: netinfo:NAME, reset:NAME, poll:PERIOD_MS,IF_COUNT.
     } else {
         if (spec.kind != BufferSpec::Plain)
             throw ScriptError("ioctl: buf= needs a buffer argument (int:, buf: or data:)");
@@ -312,13 +315,33 @@ int ioctl_call(Session &s, Invocation &call)
         throw ScriptError("ioctl: bad command '" + call.args[2] + "'");
     IoctlArgument arg = ioctl_argument(call, call.args.size() > 3 ? call.args[3] : "0", spec);
 
-    // The argument is shown once the call returned, as strace shows what it filled in.
     SystemCall sc;
     sc.text.name = "ioctl";
     sc.text.in = {std::to_string(fd), ioctl_cmd_string(cmd)};
-    sc.text.has_out = true;
     uint32_t value = arg.value;
     sc.enter = [fd, cmd, value] { return emu::sys_ioctl(fd, cmd, value); };
+    sc.buffer = arg.buffer;
+
+    // A record of tolm's commands that the process can read is decoded on entry and, after a
+    // success, as the call left it; the hex dump shows all of it either way.
+    size_t record_size = control_record_size(cmd);
+    std::string record;
+    if (arg.buffer && record_size > 0 && arg.buffer->read(record_size, record)) {
+        sc.text.in.push_back(control_entry_text(cmd, record));
+        sc.leave = [&s, arg, cmd, record_size](long result, CallText &text, std::string &after) {
+            std::string now;
+            if (result == 0 && arg.buffer->read(record_size, now)) {
+                std::string changed = control_exit_text(cmd, now);
+                if (!changed.empty())
+                    text.update = " => " + changed;
+            }
+            after = dump_of(s, *arg.buffer, static_cast<long>(arg.size));
+        };
+        return make_call(s, call, std::move(sc));
+    }
+
+    // The argument is shown once the call returned, as strace shows what it filled in.
+    sc.text.has_out = true;
     sc.leave = [&s, arg](long, CallText &text, std::string &after) {
         std::string bytes;
         if (!arg.buffer) {
@@ -332,7 +355,6 @@ int ioctl_call(Session &s, Invocation &call)
             after = dump_of(s, *arg.buffer, static_cast<long>(arg.size));
         }
     };
-    sc.buffer = arg.buffer;
     return make_call(s, call, std::move(sc));
 }
 
@@ -350,8 +372,9 @@ const Command commands[] = {
     {"poll", "poll FD:EVENTS... TIMEOUT_MS [buf=KIND]",
      "wait for events (POLLIN|POLLOUT ...); a negative timeout waits forever", Command::SystemCall,
      poll_call},
-    {"ioctl", "ioctl FD CMD [NUMBER|int:N|buf:SIZE|data:BYTES] [buf=KIND]",
-     "a control command; its argument a number or a buffer", Command::SystemCall, ioctl_call},
+    {"ioctl", "ioctl FD CMD [NUMBER|int:N|buf:SIZE|data:BYTES|RECORD] [buf=KIND]",
+     "a control command; RECORD one of tolm's: netinfo:NAME, reset:NAME, poll:MS,COUNT",
+     Command::SystemCall, ioctl_call},
     {"dup", "dup FD", "duplicate a file descriptor", Command::SystemCall, dup_call},
 };
 
