@@ -24,6 +24,8 @@ struct Cpu {
     std::mutex mutex;
     // Written under the mutex; the task next in line reads it while it spins.
     std::atomic<Task *> owner{nullptr};
+    // The holder's thread was asleep when it got the CPU and has not started to run yet.
+    std::atomic<bool> owner_waking{false};
     std::deque<Task *> run_queue; // runnable tasks in wake-up order
     int in_user_mode = 0;         // processes running user code
     int settle_waiters = 0;
@@ -65,33 +67,35 @@ void signal_turn(Task *t)
         host::unpark(t->turn);
 }
 
-// The first runnable task is next in line: its thread may spin for the CPU from now on.
+// The first runnable task is next in line: its thread may spin for the CPU from now on, if it is
+// awake. One asleep is left asleep until its turn: woken only to spin, it might well spin out and
+// sleep again, and pay for two wake-ups.
 void mark_next_in_line(Cpu &c)
 {
-    if (c.run_queue.empty())
-        return;
-    Task *next = c.run_queue.front();
-    if (next->next_in_line.load(std::memory_order_relaxed))
-        return;
-    next->next_in_line.store(true, std::memory_order_relaxed);
-    signal_turn(next);
+    if (!c.run_queue.empty())
+        c.run_queue.front()->next_in_line.store(true, std::memory_order_relaxed);
 }
 
-// The CPU goes to the first runnable task, or stays free.
-void hand_over(Cpu &c)
+// The CPU goes to the first runnable task, or stays free. Returns the task whose thread is to be
+// told, once the mutex is released: woken under it, the thread would run into it.
+Task *hand_over(Cpu &c)
 {
     if (c.run_queue.empty()) {
+        c.owner_waking.store(false, std::memory_order_relaxed);
         c.owner.store(nullptr);
         notify_settled(c);
-        return;
+        return nullptr;
     }
     Task *next = c.run_queue.front();
     c.run_queue.pop_front();
     next->queued = false;
+    next->asleep = false;
     next->next_in_line.store(false, std::memory_order_relaxed);
+    c.owner_waking.store(next->kind != TaskKind::kernel_thread && next->parked.load(),
+                         std::memory_order_relaxed);
     c.owner.store(next);
-    signal_turn(next);
     mark_next_in_line(c);
+    return next;
 }
 
 void queue(Cpu &c, Task *t)
@@ -102,9 +106,9 @@ void queue(Cpu &c, Task *t)
 }
 
 // The CPU's holder is running on some host thread, not waking up: worth spinning for.
-bool owner_running(Task *owner)
+bool owner_running(Cpu &c)
 {
-    return owner && !owner->parked.load(std::memory_order_relaxed);
+    return !c.owner_waking.load(std::memory_order_relaxed);
 }
 
 // A thread of its own waits until its task holds the CPU: spinning while the task is next in
@@ -113,11 +117,12 @@ void wait_turn(Cpu &c, Task *t)
 {
     int spins = 0;
     for (;;) {
-        Task *owner = c.owner.load(std::memory_order_acquire);
-        if (owner == t)
+        if (c.owner.load(std::memory_order_acquire) == t) {
+            c.owner_waking.store(false, std::memory_order_relaxed);
             return;
+        }
         if (spins < spin_limit && t->next_in_line.load(std::memory_order_relaxed) &&
-            owner_running(owner)) {
+            owner_running(c)) {
             spins++;
             host::spin_pause();
             continue;
@@ -126,7 +131,7 @@ void wait_turn(Cpu &c, Task *t)
         t->parked.store(true);
         // Checked again after parked is set: a hand-over after this sees it and unparks.
         if (c.owner.load() != t &&
-            !(spins < spin_limit && t->next_in_line.load() && owner_running(c.owner.load())))
+            !(spins < spin_limit && t->next_in_line.load() && owner_running(c)))
             host::park(t->turn, seen);
         t->parked.store(false, std::memory_order_relaxed);
     }
@@ -151,17 +156,20 @@ void carry_kernel_threads(Cpu &c, std::unique_lock<std::mutex> &lock)
     }
 }
 
-// A task gave up the CPU: a kernel thread goes back to the thread that ran it, a task with a thread
-// of its own runs the kernel threads the CPU went to.
-void after_hand_over(Cpu &c, std::unique_lock<std::mutex> &lock, Task *t)
+// A task gave up the CPU to next (or to nobody): a kernel thread goes back to the thread that ran
+// it, a task with a thread of its own runs next when it is a kernel thread. The mutex is released.
+void after_hand_over(Cpu &c, std::unique_lock<std::mutex> &lock, Task *t, Task *next)
 {
-    if (t->kind == TaskKind::kernel_thread) {
+    if (t->kind != TaskKind::kernel_thread && next && next->kind == TaskKind::kernel_thread) {
+        carry_kernel_threads(c, lock);
         lock.unlock();
-        t->stack->yield();
         return;
     }
-    carry_kernel_threads(c, lock);
     lock.unlock();
+    if (next)
+        signal_turn(next);
+    if (t->kind == TaskKind::kernel_thread)
+        t->stack->yield();
 }
 
 } // namespace
@@ -190,8 +198,7 @@ void cpu_leave(Task *t)
     Cpu &c = cpu();
     std::unique_lock<std::mutex> lock(c.mutex);
     set_mode(c, t, t->kind == TaskKind::process ? TaskMode::user : TaskMode::idle);
-    hand_over(c);
-    after_hand_over(c, lock, t);
+    after_hand_over(c, lock, t, hand_over(c));
 }
 
 void cpu_exit(Task *t)
@@ -201,12 +208,15 @@ void cpu_exit(Task *t)
     set_mode(c, t, TaskMode::dead);
     if (c.owner.load(std::memory_order_relaxed) != t)
         return;
-    hand_over(c);
-    if (t->kind == TaskKind::kernel_thread) {
-        lock.unlock();
-        t->stack->finish();
+    Task *next = hand_over(c);
+    if (t->kind != TaskKind::kernel_thread) {
+        after_hand_over(c, lock, t, next);
+        return;
     }
-    carry_kernel_threads(c, lock);
+    lock.unlock();
+    if (next && next->kind != TaskKind::kernel_thread)
+        signal_turn(next);
+    t->stack->finish();
 }
 
 Task *cpu_owner()
@@ -219,19 +229,11 @@ void cpu_sleep(Task *t)
     Cpu &c = cpu();
     std::unique_lock<std::mutex> lock(c.mutex);
     t->asleep = true;
-    hand_over(c);
-    after_hand_over(c, lock, t);
+    after_hand_over(c, lock, t, hand_over(c));
+    // The hand-over that gave the CPU back marked the task awake: its thread takes no lock here,
+    // which the task that woke it may still hold.
     if (t->kind != TaskKind::kernel_thread)
         wait_turn(c, t);
-    lock.lock();
-    t->asleep = false;
-}
-
-void cpu_first_turn(Task *t)
-{
-    Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
-    t->asleep = false;
 }
 
 void cpu_yield(Task *t)
@@ -241,8 +243,7 @@ void cpu_yield(Task *t)
     if (c.run_queue.empty())
         return;
     queue(c, t);
-    hand_over(c);
-    after_hand_over(c, lock, t);
+    after_hand_over(c, lock, t, hand_over(c));
     if (t->kind != TaskKind::kernel_thread)
         wait_turn(c, t);
 }

@@ -33,8 +33,6 @@ void cpu_exit(Task *t);
 Task *cpu_owner();
 // Gives up the CPU until the task is woken and its turn comes (sched_lock not held).
 void cpu_sleep(Task *t);
-// A new kernel thread's first turn: it was made runnable while asleep, and runs now.
-void cpu_first_turn(Task *t);
 // Lets every runnable task run first when there is one; the task stays runnable.
 void cpu_yield(Task *t);
 // Puts a sleeping task on the run queue; the caller holds the CPU.

@@ -46,7 +46,6 @@ std::vector<Task *> &hung_kthreads()
 void kthread_main(void *arg) noexcept
 {
     Task *t = static_cast<Task *>(arg);
-    cpu_first_turn(t);
     KThread *k = t->kthread;
     // A thread stopped before it ever ran does not run its function.
     int result = k->should_stop ? -EINTR : k->fn(k->data);

@@ -131,8 +131,8 @@ TEST_F(Handover, ProcessesAndKernelThreadsWokenTogetherRunInWakeUpOrder)
     for (emu::Job &j : jobs)
         EXPECT_EQ(j.wait().value, 0);
     emu::settle();
-    EXPECT_EQ(order, (std::vector<pid_t>{threads[0]->pid, processes[0], threads[1]->pid,
-                                         processes[1]}));
+    EXPECT_EQ(order,
+              (std::vector<pid_t>{threads[0]->pid, processes[0], threads[1]->pid, processes[1]}));
     syscall_in(holder, [] {
         kthread_stop(threads[0]);
         kthread_stop(threads[1]);
@@ -193,15 +193,15 @@ int sleep_for_good(void *)
 TEST_F(Handover, AKernelThreadAsleepForGoodIsReportedAtShutdown)
 {
     emu::Pid p = emu::spawn("starter");
-    const long pid = syscall_in(p, [] {
-                         return static_cast<long>(kthread_run(sleep_for_good, nullptr, "stuck")->pid);
-                     }).value;
+    const long pid =
+        syscall_in(p, [] {
+            return static_cast<long>(kthread_run(sleep_for_good, nullptr, "stuck")->pid);
+        }).value;
     emu::settle();
     EXPECT_EQ(state_of(static_cast<emu::Pid>(pid)), 'D');
     emu::shutdown();
-    EXPECT_EQ(bug_reports(),
-              std::vector<std::string>{"INFO: task stuck:" + std::to_string(pid) +
-                                       " blocked at shutdown"});
+    EXPECT_EQ(bug_reports(), std::vector<std::string>{"INFO: task stuck:" + std::to_string(pid) +
+                                                      " blocked at shutdown"});
     emu::boot();
 }
 
@@ -224,16 +224,17 @@ TEST_P(FeederReader, TakesEveryMessageOfTheKernelThreadInOrder)
               0);
     const long buf = emu::map(reader, 0, emu::page_size, emu::prot_read | emu::prot_write);
     ASSERT_GT(buf, 0);
-    const long fd = emu::run(reader, [] {
-                        emu::sys_mknod("/dev/feeder", emu::board_S_IFCHR | 0600, emu::make_dev(240, 0));
-                        return emu::sys_open("/dev/feeder", emu::board_O_RDONLY);
-                    }).value;
+    const long fd =
+        emu::run(reader, [] {
+            emu::sys_mknod("/dev/feeder", emu::board_S_IFCHR | 0600, emu::make_dev(240, 0));
+            return emu::sys_open("/dev/feeder", emu::board_O_RDONLY);
+        }).value;
     ASSERT_GE(fd, 0);
     const auto addr = static_cast<emu::UserAddr>(buf);
     for (std::uint32_t expected = 0; expected < 40; expected++) {
-        ASSERT_EQ(emu::run(reader, [&] { return emu::sys_read(static_cast<int>(fd), addr, 84); })
-                      .value,
-                  84);
+        ASSERT_EQ(
+            emu::run(reader, [&] { return emu::sys_read(static_cast<int>(fd), addr, 84); }).value,
+            84);
         std::uint32_t sequence = 0;
         emu::peek(reader, addr, &sequence, sizeof(sequence));
         ASSERT_EQ(sequence, expected);
@@ -248,9 +249,10 @@ TEST_P(FeederReader, TakesEveryMessageOfTheKernelThreadInOrder)
         }
     }
     emu::run(reader, [fd] { return emu::sys_close(static_cast<int>(fd)); });
-    EXPECT_EQ(emu::run(reader, [] { return emu::sys_delete_module("feeder", board_test::rmmod_flags); })
-                  .value,
-              0);
+    EXPECT_EQ(
+        emu::run(reader, [] { return emu::sys_delete_module("feeder", board_test::rmmod_flags); })
+            .value,
+        0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FeederReader,
