@@ -1,6 +1,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -57,14 +58,19 @@ void set_mode(Cpu &c, Task *t, TaskMode mode)
         c.in_user_mode++;
 }
 
-// Tells a task's thread that its turn changed; a kernel thread has none until it is carried.
-void signal_turn(Task *t)
+// Wakes the task's thread from a wait on its turn word.
+void wake_thread(Task *t)
 {
-    if (t->kind == TaskKind::kernel_thread)
-        return;
     t->turn.fetch_add(1);
     if (t->parked.load())
         host::unpark(t->turn);
+}
+
+// Tells a task's thread that its turn came; a task on its stack has none: it is carried.
+void signal_turn(Task *t)
+{
+    if (!t->on_stack.load(std::memory_order_relaxed))
+        wake_thread(t);
 }
 
 // The first runnable task is next in line: its thread may spin for the CPU from now on, if it is
@@ -91,7 +97,7 @@ Task *hand_over(Cpu &c)
     next->queued = false;
     next->asleep = false;
     next->next_in_line.store(false, std::memory_order_relaxed);
-    c.owner_waking.store(next->kind != TaskKind::kernel_thread && next->parked.load(),
+    c.owner_waking.store(!next->on_stack.load(std::memory_order_relaxed) && next->parked.load(),
                          std::memory_order_relaxed);
     c.owner.store(next);
     mark_next_in_line(c);
@@ -137,13 +143,27 @@ void wait_turn(Cpu &c, Task *t)
     }
 }
 
-// On a thread of its own, after giving up the CPU: while it went to a kernel thread that no
-// thread runs, this one runs it until it gives the CPU up.
-void carry_kernel_threads(Cpu &c, std::unique_lock<std::mutex> &lock)
+// The stack came back to the thread that ran it: saved, so that another thread may run it from
+// here on. A process's kernel code that ended there is told to the process's thread.
+void stack_came_back(std::unique_lock<std::mutex> &lock, Task *k)
+{
+    k->carried = false;
+    if (!k->stack_code_ended)
+        return;
+    k->stack_code_ended = false;
+    k->stack_code_done.store(true, std::memory_order_release);
+    lock.unlock();
+    wake_thread(k);
+    lock.lock();
+}
+
+// After giving up the CPU, off any stack but its own: while the CPU went to a task on its stack
+// that no thread runs, this thread runs it until it gives the CPU up.
+void carry(Cpu &c, std::unique_lock<std::mutex> &lock)
 {
     for (;;) {
         Task *k = c.owner.load(std::memory_order_relaxed);
-        if (!k || k->kind != TaskKind::kernel_thread || k->carried)
+        if (!k || !k->on_stack.load(std::memory_order_relaxed) || k->carried)
             return;
         k->carried = true;
         lock.unlock();
@@ -151,25 +171,50 @@ void carry_kernel_threads(Cpu &c, std::unique_lock<std::mutex> &lock)
         k->stack->resume();
         set_current_task(before);
         lock.lock();
-        // Only now is the kernel thread's stack saved: another thread may carry it from here on.
-        k->carried = false;
+        stack_came_back(lock, k);
     }
 }
 
-// A task gave up the CPU to next (or to nobody): a kernel thread goes back to the thread that ran
-// it, a task with a thread of its own runs next when it is a kernel thread. The mutex is released.
+// A task gave up the CPU to next (or to nobody); the mutex is released. A task on its stack leaves
+// the carrying to the thread its stack goes back to.
 void after_hand_over(Cpu &c, std::unique_lock<std::mutex> &lock, Task *t, Task *next)
 {
-    if (t->kind != TaskKind::kernel_thread && next && next->kind == TaskKind::kernel_thread) {
-        carry_kernel_threads(c, lock);
+    if (!t->on_stack.load(std::memory_order_relaxed) && next &&
+        next->on_stack.load(std::memory_order_relaxed)) {
+        carry(c, lock);
         lock.unlock();
         return;
     }
     lock.unlock();
     if (next)
         signal_turn(next);
-    if (t->kind == TaskKind::kernel_thread)
+}
+
+// Waits for the turn of a task that gave the CPU up or waits for it: on its stack, by going back
+// to the thread that runs it (it is carried on when its turn comes); else on its own thread.
+void await_turn(Cpu &c, Task *t)
+{
+    if (t->on_stack.load(std::memory_order_relaxed))
         t->stack->yield();
+    else
+        wait_turn(c, t);
+}
+
+// A process's stack: each piece of kernel code given to it runs to its end, and the stack goes
+// back to the thread that ran it.
+void process_stack_main(void *arg) noexcept
+{
+    Task *t = static_cast<Task *>(arg);
+    Cpu &c = cpu();
+    for (;;) {
+        t->stack_code(t->stack_arg);
+        {
+            std::lock_guard<std::mutex> lock(c.mutex);
+            t->on_stack.store(false, std::memory_order_relaxed);
+            t->stack_code_ended = true;
+        }
+        t->stack->yield();
+    }
 }
 
 } // namespace
@@ -190,7 +235,7 @@ void cpu_enter(Task *t)
     }
     queue(c, t);
     lock.unlock();
-    wait_turn(c, t);
+    await_turn(c, t);
 }
 
 void cpu_leave(Task *t)
@@ -209,14 +254,9 @@ void cpu_exit(Task *t)
     if (c.owner.load(std::memory_order_relaxed) != t)
         return;
     Task *next = hand_over(c);
-    if (t->kind != TaskKind::kernel_thread) {
-        after_hand_over(c, lock, t, next);
-        return;
-    }
-    lock.unlock();
-    if (next && next->kind != TaskKind::kernel_thread)
-        signal_turn(next);
-    t->stack->finish();
+    after_hand_over(c, lock, t, next);
+    if (t->kind == TaskKind::kernel_thread)
+        t->stack->finish();
 }
 
 Task *cpu_owner()
@@ -230,10 +270,9 @@ void cpu_sleep(Task *t)
     std::unique_lock<std::mutex> lock(c.mutex);
     t->asleep = true;
     after_hand_over(c, lock, t, hand_over(c));
-    // The hand-over that gave the CPU back marked the task awake: its thread takes no lock here,
-    // which the task that woke it may still hold.
-    if (t->kind != TaskKind::kernel_thread)
-        wait_turn(c, t);
+    // The hand-over that gives the CPU back marks the task awake: no lock is taken here, which
+    // the task that woke it may still hold.
+    await_turn(c, t);
 }
 
 void cpu_yield(Task *t)
@@ -244,8 +283,33 @@ void cpu_yield(Task *t)
         return;
     queue(c, t);
     after_hand_over(c, lock, t, hand_over(c));
-    if (t->kind != TaskKind::kernel_thread)
-        wait_turn(c, t);
+    await_turn(c, t);
+}
+
+void cpu_run_on_stack(Task *t, void (*code)(void *arg), void *arg)
+{
+    Cpu &c = cpu();
+    if (!t->stack)
+        t->stack = std::make_unique<host::Context>(process_stack_main, t);
+    // Nobody looks at these while the process is in user mode.
+    t->stack_code = code;
+    t->stack_arg = arg;
+    t->stack_code_done.store(false, std::memory_order_relaxed);
+    t->on_stack.store(true, std::memory_order_relaxed);
+    t->carried = true;
+    t->stack->resume();
+    {
+        std::unique_lock<std::mutex> lock(c.mutex);
+        stack_came_back(lock, t);
+        carry(c, lock);
+    }
+    while (!t->stack_code_done.load(std::memory_order_acquire)) {
+        std::uint32_t seen = t->turn.load();
+        t->parked.store(true);
+        if (!t->stack_code_done.load())
+            host::park(t->turn, seen);
+        t->parked.store(false, std::memory_order_relaxed);
+    }
 }
 
 void cpu_make_runnable(Task *t)

@@ -21,7 +21,6 @@ struct KThread {
     bool exited = false;
     int result = 0;
     Task *stopper = nullptr; // the task waiting in kthread_stop
-    std::unique_ptr<host::Context> stack;
 };
 
 namespace
@@ -71,8 +70,8 @@ struct task_struct *kthread_run_fn(int (*fn)(void *data), void *data, const char
     t->kthread->data = data;
     kthreads().push_back(t);
     // It runs once the creator gives up the CPU, like any task that was woken.
-    t->kthread->stack = std::make_unique<host::Context>(kthread_main, t);
-    t->stack = t->kthread->stack.get();
+    t->stack = std::make_unique<host::Context>(kthread_main, t);
+    t->on_stack.store(true, std::memory_order_relaxed);
     t->asleep = true;
     cpu_make_runnable(t);
     return &t->ts;
@@ -139,7 +138,7 @@ void kthreads_reap()
             hung_kthreads().push_back(t);
             continue;
         }
-        t->stack = nullptr;
+        t->stack.reset();
         delete t->kthread;
         t->kthread = nullptr;
     }

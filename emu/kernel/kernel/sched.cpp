@@ -2,6 +2,7 @@
 #include <mutex>
 #include <vector>
 
+#include "host/context.h"
 #include "kernel/cpu.h"
 #include "kernel/debug.h"
 #include "kernel/ksyms.h"

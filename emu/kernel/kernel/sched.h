@@ -63,16 +63,23 @@ struct Task {
 
     // Scheduler state, guarded by the scheduler's mutex (kernel/cpu.h).
     TaskMode mode;
-    bool asleep = false;  // gave up the CPU until woken
-    bool queued = false;  // on the run queue
-    bool carried = false; // a kernel thread that a host thread is running
-    // The task's thread waits for its turn on this word; it changes when the task is given the
-    // CPU or comes first on the run queue (and may spin for it from then on).
+    bool asleep = false; // gave up the CPU until woken
+    bool queued = false; // on the run queue
+    // The task's thread waits on this word: for its turn (it changes when the task is given the
+    // CPU), or for the end of its kernel code on its stack.
     std::atomic<std::uint32_t> turn{0};
     std::atomic<bool> parked{false}; // the thread sleeps on turn
     std::atomic<bool> next_in_line{false};
-    // A kernel thread's stack and registers: it runs on the host thread that hands it the CPU.
-    host::Context *stack = nullptr;
+    // Kernel code on a stack of its own (a kernel thread's, a process's system call): the host
+    // thread that hands the task the CPU runs it there until it gives the CPU up (kernel/cpu.h).
+    std::unique_ptr<host::Context> stack;
+    std::atomic<bool> on_stack{false}; // its kernel code runs on the stack now
+    bool carried = false;              // a host thread is running the stack
+    // A process's piece of kernel code on its stack, until its return to user mode.
+    void (*stack_code)(void *arg) = nullptr;
+    void *stack_arg = nullptr;
+    bool stack_code_ended = false; // it ended; the stack is saved once its runner has it back
+    std::atomic<bool> stack_code_done{false}; // told to the process's own thread
 
     Process *process = nullptr;
     KThread *kthread = nullptr;
