@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,75 @@ TEST_F(Handover, AKernelThreadAsleepForGoodIsReportedAtShutdown)
     EXPECT_EQ(bug_reports(), std::vector<std::string>{"INFO: task stuck:" + std::to_string(pid) +
                                                       " blocked at shutdown"});
     emu::boot();
+}
+
+wait_queue_head_t sleepers;
+int wake_condition;
+
+// Sleeps until woken with the condition set; the task that woke it runs its return to user mode.
+void sleep_until_woken()
+{
+    wait_event(sleepers, wake_condition);
+}
+
+void wake_sleepers(emu::Pid waker)
+{
+    emu::run(waker, [] {
+        return kernel::syscall([] {
+            wake_condition = 1;
+            wake_up(&sleepers);
+            return 0L;
+        });
+    });
+}
+
+TEST_F(Handover, ACallWokenByAnotherTaskGoesOnAsItsOwnProcess)
+{
+    emu::Pid sleeper = emu::spawn("sleeper");
+    emu::Pid waker = emu::spawn("waker");
+    syscall_in(waker, [] {
+        init_waitqueue_head(&sleepers);
+        wake_condition = 0;
+        return 0L;
+    });
+    emu::Job j = emu::start(sleeper, [] {
+        const long in_kernel = kernel::syscall([] {
+            const pid_t before = current->pid;
+            sleep_until_woken();
+            return current->pid == before ? static_cast<long>(current->pid) : -1L;
+        });
+        return in_kernel == emu::self() ? in_kernel : -2L;
+    });
+    emu::settle();
+    wake_sleepers(waker);
+    EXPECT_EQ(j.wait().value, sleeper);
+}
+
+TEST_F(Handover, WhatACallThrowsAfterASleepReachesItsUserCode)
+{
+    emu::Pid sleeper = emu::spawn("sleeper");
+    emu::Pid waker = emu::spawn("waker");
+    syscall_in(waker, [] {
+        init_waitqueue_head(&sleepers);
+        wake_condition = 0;
+        return 0L;
+    });
+    emu::Job j = emu::start(sleeper, [] {
+        try {
+            kernel::syscall([]() -> long {
+                sleep_until_woken();
+                throw std::runtime_error("after the sleep");
+            });
+        } catch (const std::runtime_error &e) {
+            return std::string(e.what()) == "after the sleep" ? 7L : -1L;
+        }
+        return 0L;
+    });
+    emu::settle();
+    wake_sleepers(waker);
+    EXPECT_EQ(j.wait().value, 7);
+    // The call gave the CPU back: the board still runs.
+    EXPECT_EQ(syscall_in(sleeper, [] { return static_cast<long>(current->pid); }).value, sleeper);
 }
 
 // A reader of feeder.ko: each message starts with its sequence number.
