@@ -41,10 +41,11 @@ int ctl_reset_stats(void *arg);
 int ctl_netstat_poll(const struct ctl_view *view, struct tolm_k_file *file, void *arg);
 
 /*
- * The polling period in ticks: period_ms * HZ / 1000 in 32-bit unsigned arithmetic, wrapping and
- * truncating, so 0 below 10 ms.
+ * The polling period in ticks: period_ms * HZ / 1000 in signed 32-bit arithmetic, the product
+ * wrapping and the division truncating: 0 from -9 to 9 ms, negative (an expiry already past) for
+ * a negative period or a product that wraps past the top of the range.
  */
-tolm_u32 ctl_period_ticks(tolm_s32 period_ms);
+tolm_s32 ctl_period_ticks(tolm_s32 period_ms);
 /* In timer context: arms the expired timer again for the request's period. */
 void ctl_poll_rearm(struct tolm_k_timer *timer, const struct netstat_poll_request *request);
 

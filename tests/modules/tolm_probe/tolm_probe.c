@@ -43,7 +43,7 @@ static const struct probe_table probe_tables[] = {
 };
 
 /* The operations as the kernel reaches them: from their tables. */
-enum probe_op_kind { PROBE_OPEN, PROBE_RELEASE, PROBE_READ, PROBE_IOCTL };
+enum probe_op_kind { PROBE_OPEN, PROBE_RELEASE, PROBE_READ, PROBE_WRITE, PROBE_IOCTL };
 
 struct probe_op {
     const char *name;
@@ -56,6 +56,8 @@ static const struct probe_op probe_ops[] = {
     {"tolm_release_0", &tolm_fops_0, PROBE_RELEASE},
     {"tolm_release_1", &tolm_fops_1, PROBE_RELEASE},
     {"tolm_release_ioctl", &tolm_fops_2, PROBE_RELEASE},
+    {"tolm_read_0", &tolm_fops_0, PROBE_READ},
+    {"tolm_write_0", &tolm_fops_0, PROBE_WRITE},
     {"tolm_read_1", &tolm_fops_1, PROBE_READ},
     {"tolm_ioctl", &tolm_fops_2, PROBE_IOCTL},
 };
@@ -150,20 +152,32 @@ static int probe_close(char *reply, size_t room)
     return 0;
 }
 
-/* A read with a null buffer, file or position; user space can pass only the null buffer. */
-static int probe_read_call(const struct probe_op *op, struct file *file, const char *how, int *r)
+/*
+ * A read or write with a null buffer, file or position (user space can pass only the null buffer),
+ * or, on minor 0, on a file without a record. Each is refused before the buffer is touched; minor
+ * 1's read relies on the record that every file of its minor carries.
+ */
+static int probe_rw_call(const struct probe_op *op, struct file *file, const char *how, int *r)
 {
-    char snapshot[sizeof(struct event_snapshot)];
+    char buffer[sizeof(struct event_snapshot)];
+    char __user *buf = (char __user *)buffer;
     loff_t pos = 0;
+    struct file *f = file;
+    loff_t *p = &pos;
 
+    memset(buffer, 0, sizeof(buffer));
     if (strcmp(how, "null-buffer") == 0)
-        *r = (int)op->fops->read(file, NULL, sizeof(snapshot), &pos);
+        buf = NULL;
     else if (strcmp(how, "null-file") == 0)
-        *r = (int)op->fops->read(NULL, (char __user *)snapshot, sizeof(snapshot), &pos);
+        f = NULL;
     else if (strcmp(how, "null-position") == 0)
-        *r = (int)op->fops->read(file, (char __user *)snapshot, sizeof(snapshot), NULL);
-    else
+        p = NULL;
+    else if (strcmp(how, "unbound") != 0 || op->fops != &tolm_fops_0)
         return -EINVAL;
+    if (op->kind == PROBE_READ)
+        *r = (int)op->fops->read(f, buf, sizeof(buffer), p);
+    else
+        *r = (int)op->fops->write(f, buf, sizeof(buffer), p);
     return 0;
 }
 
@@ -196,8 +210,8 @@ static int probe_call(const char *name, const char *how, char *reply, size_t roo
     if (!op)
         return -EINVAL;
     probe_fresh_file(&inode, &dentry, &file, TOLM_MINOR_CTL);
-    if (op->kind == PROBE_READ) {
-        if (probe_read_call(op, &file, how, &r))
+    if (op->kind == PROBE_READ || op->kind == PROBE_WRITE) {
+        if (probe_rw_call(op, &file, how, &r))
             return -EINVAL;
         snprintf(reply, room, "%d", r);
         return 0;

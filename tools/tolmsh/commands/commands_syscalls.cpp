@@ -15,6 +15,7 @@
 #include "commands/processes.h"
 #include "session.h"
 #include "commands/tolm_control.h"
+#include "sweep/message_ledger.h"
 
 #include <emu/fs.h>
 
@@ -123,6 +124,7 @@ int read_call(Session &s, Invocation &call)
     emu::UserAddr addr = buffer->address();
     // Known before the call: the descriptor may be closed by the time it returns.
     bool events = reads_event_channel(call.process->pid, fd);
+    bool messages = s.messages && reads_tolm_minor(call.process->pid, fd, 0);
     Process *process = call.process;
     SystemCall sc;
     sc.text.name = "read";
@@ -131,8 +133,11 @@ int read_call(Session &s, Invocation &call)
     sc.enter = [fd, addr, count] { return emu::sys_read(fd, addr, count); };
     // A filled buffer is dumped whole, to show what the call wrote beyond its result.
     long dumped = fill < 0 ? -1 : static_cast<long>(size);
-    sc.leave = [&s, buffer, count, events, process, dumped](long result, CallText &text,
-                                                            std::string &after) {
+    sc.leave = [&s, buffer, count, events, messages, process, dumped](long result, CallText &text,
+                                                                      std::string &after) {
+        std::string message;
+        if (messages && result > 0 && buffer->read(static_cast<size_t>(result), message))
+            s.messages->read(message);
         text.out = {result >= 0 ? shown_bytes(s, *buffer, static_cast<size_t>(result))
                                 : address_text(buffer->address()),
                     std::to_string(count)};
@@ -168,7 +173,11 @@ int write_call(Session &s, Invocation &call)
     std::string shown = shown_bytes(s, *buffer, count);
     sc.text.in = {std::to_string(fd), shown, std::to_string(count)};
     sc.enter = [fd, addr, count] { return emu::sys_write(fd, addr, count); };
-    sc.leave = [&s, buffer](long result, CallText &, std::string &after) {
+    bool sends = s.messages && writes_board_msg(call.process->pid, fd);
+    sc.leave = [&s, buffer, sends](long result, CallText &, std::string &after) {
+        std::string message;
+        if (sends && result >= 0 && buffer->read(static_cast<size_t>(result), message))
+            s.messages->sent(message);
         after = dump_of(s, *buffer, result);
     };
     sc.buffer = buffer;
