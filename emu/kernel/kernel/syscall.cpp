@@ -54,11 +54,6 @@ SignalDelivery signals_on_return(Task *t, long result, bool in_syscall)
     return d;
 }
 
-} // namespace
-
-namespace
-{
-
 // A system call's kernel code, run on the process's stack one piece at a time: from an entry to
 // the kernel to the next return to user mode, where what the signals ask is done in user mode.
 struct Call {
