@@ -85,8 +85,8 @@ struct Task {
     KThread *kthread = nullptr;
 };
 
-// The task this thread runs; a host thread that is no task gets its interrupt task. Kernel threads
-// move between host threads when they sleep, so a caller must not keep what it read across one.
+// The task this thread runs; a host thread that is no task gets its interrupt task. Kernel code on
+// a task's stack may go on on another host thread after a sleep: read it anew after one.
 Task *current_task();
 // The thread's own interrupt task (pid 0, "swapper"), made on first use.
 Task *interrupt_task();
