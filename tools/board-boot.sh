@@ -1,0 +1,16 @@
+#!/bin/sh
+# board-boot.sh INITRAMFS LOG [KERNEL]: boots the board's real kernel (the shared tree's vmlinux
+# unless KERNEL is given) under qemu-system-mips with the initramfs, and writes what its console
+# printed to LOG. The run ends when /init powers the board off; a board that hangs is stopped
+# after BOARD_TIMEOUT seconds (600 unless set).
+set -eu
+initrd=$1 log=$2
+kernel=${3:-$(cd "$(dirname "$0")/.." && pwd)/../shared/board-linux-2.6.32/vmlinux}
+size=$(wc -c < "$initrd")
+# The initramfs goes where rd_start says: this kernel reserves all memory below an initrd that
+# -initrd would put at the top of RAM.
+timeout "${BOARD_TIMEOUT:-600}" qemu-system-mips -M malta -m 128 -kernel "$kernel" -nographic \
+    -no-reboot -nic none -vga none -monitor none \
+    -device loader,file="$initrd",addr=0x01000000,force-raw=on \
+    -append "console=ttyS0 rdinit=/init rd_start=0x81000000 rd_size=$size quiet" \
+    < /dev/null > "$log" 2>&1
