@@ -174,9 +174,9 @@ static bool stat_of(long pid, char *name, size_t cap, char *state, bool *kernel_
     *close = '\0';
     copy_string(name, cap, open + 1);
     *state = close[2];
-    /* The fields after the state: ppid pgrp session tty_nr tpgid flags. */
-    char *field = close + 3;
-    for (int k = 0; k < 5 && field; k++) {
+    /* The fields from the state on: state ppid pgrp session tty_nr tpgid flags. */
+    char *field = close + 2;
+    for (int k = 0; k < 6 && field; k++) {
         field = strchr(field, ' ');
         if (field)
             field++;
