@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "emu/api/boot.h"
-#include "emu/api/log.h"
-#include "emu/api/modules.h"
-#include "emu/api/process.h"
+#include <emu/boot.h>
+#include <emu/log.h>
+#include <emu/modules.h>
+#include <emu/process.h>
 
 namespace board_test
 {

@@ -6,12 +6,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "help.h"
-#include "line_editor.h"
-#include "output.h"
-#include "script.h"
+#include "commands/help.h"
+#include "terminal/line_editor.h"
+#include "terminal/output.h"
+#include "language/script.h"
 #include "session.h"
-#include "sources.h"
+#include "language/sources.h"
 
 namespace
 {

@@ -2,18 +2,18 @@
 
 #include <chrono>
 
-#include "command_line.h"
-#include "commands.h"
-#include "console_output.h"
-#include "errors.h"
-#include "processes.h"
-#include "redirect.h"
-#include "words.h"
+#include "language/command_line.h"
+#include "commands/commands.h"
+#include "commands/console_output.h"
+#include "language/script_error.h"
+#include "commands/processes.h"
+#include "commands/redirect.h"
+#include "language/words.h"
 
-#include "emu/api/boot.h"
-#include "emu/api/clock.h"
-#include "emu/api/log.h"
-#include "emu/api/process.h"
+#include <emu/boot.h>
+#include <emu/clock.h>
+#include <emu/log.h>
+#include <emu/process.h>
 
 namespace tolmsh
 {

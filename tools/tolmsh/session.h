@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "output.h"
+#include "terminal/output.h"
 
 namespace tolmsh
 {

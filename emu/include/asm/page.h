@@ -2,11 +2,8 @@
 #define _EMU_ASM_PAGE_H
 
 /* The board's pages are 4 KiB; a proc read callback gets one page to write its text into. */
-#undef PAGE_SHIFT
 #define PAGE_SHIFT 12
-#undef PAGE_SIZE
-#define PAGE_SIZE (1UL << PAGE_SHIFT)
-#undef PAGE_MASK
-#define PAGE_MASK (~(PAGE_SIZE - 1))
+#define PAGE_SIZE  (1UL << PAGE_SHIFT)
+#define PAGE_MASK  (~(PAGE_SIZE - 1))
 
 #endif

@@ -1,17 +1,27 @@
 #ifndef _EMU_LINUX_COMPILER_H
 #define _EMU_LINUX_COMPILER_H
 
+/*
+ * Inside the emulated kernel (host C++, not a module) the C++ library brings in C library headers
+ * whose names this API defines with the board's values; the host layer takes them in first and
+ * drops those names, whatever the order of a file's includes.
+ */
+#if defined(__cplusplus) && !defined(MODULE)
+#include "../../kernel/host/libc_names.h"
+#endif
+
 #define __user
 #define __iomem
 #define __force
 #define __must_check __attribute__((warn_unused_result))
-#undef __always_inline
+#ifndef __always_inline
 #define __always_inline inline __attribute__((always_inline))
-#define __used          __attribute__((used))
-#define __section(s)    __attribute__((section(s)))
-#define likely(x)       __builtin_expect(!!(x), 1)
-#define unlikely(x)     __builtin_expect(!!(x), 0)
-#define barrier()       __asm__ __volatile__("" : : : "memory")
+#endif
+#define __used       __attribute__((used))
+#define __section(s) __attribute__((section(s)))
+#define likely(x)    __builtin_expect(!!(x), 1)
+#define unlikely(x)  __builtin_expect(!!(x), 0)
+#define barrier()    __asm__ __volatile__("" : : : "memory")
 
 /*
  * Every kernel API has C linkage, so C code of the board links against it unchanged. Inside the

@@ -3,6 +3,8 @@
 
 #include "types.h"
 #include "kdev_t.h"
+#include "dcache.h"
+#include "path.h"
 #include "stat.h"
 #include "fcntl.h"
 #include "errno.h"
@@ -36,13 +38,15 @@ struct inode {
 };
 
 struct file {
+    struct path f_path;
+#define f_dentry f_path.dentry
+#define f_vfsmnt f_path.mnt
     const struct file_operations *f_op;
     unsigned int f_flags;
     fmode_t f_mode;
     loff_t f_pos;
     atomic_t f_count;
     void *private_data;
-    struct inode *f_inode;
     /* The emulated kernel's open-file record. */
     void *emu;
 };

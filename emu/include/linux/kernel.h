@@ -18,16 +18,22 @@
 #define ARRAY_SIZE(a)                   (sizeof(a) / sizeof((a)[0]))
 #define container_of(ptr, type, member) ((type *)((char *)(ptr)-offsetof(type, member)))
 
-#undef INT_MAX
+/* The C library's, where the emulated kernel sees them, have the same values. */
+#ifndef INT_MAX
 #define INT_MAX ((int)(~0U >> 1))
-#undef INT_MIN
+#endif
+#ifndef INT_MIN
 #define INT_MIN (-INT_MAX - 1)
-#undef UINT_MAX
+#endif
+#ifndef UINT_MAX
 #define UINT_MAX (~0U)
-#undef LONG_MAX
+#endif
+#ifndef LONG_MAX
 #define LONG_MAX ((long)(~0UL >> 1))
-#undef ULONG_MAX
+#endif
+#ifndef ULONG_MAX
 #define ULONG_MAX (~0UL)
+#endif
 
 typedef __builtin_va_list va_list;
 #define va_start(ap, last) __builtin_va_start(ap, last)

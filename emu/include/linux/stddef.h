@@ -1,14 +1,17 @@
 #ifndef _EMU_LINUX_STDDEF_H
 #define _EMU_LINUX_STDDEF_H
 
-#undef NULL
+/* The C library's, where the emulated kernel sees them, mean the same. */
+#ifndef NULL
 #ifdef __cplusplus
 #define NULL nullptr
 #else
 #define NULL ((void *)0)
 #endif
+#endif
 
-#undef offsetof
+#ifndef offsetof
 #define offsetof(type, member) __builtin_offsetof(type, member)
+#endif
 
 #endif

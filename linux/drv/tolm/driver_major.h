@@ -15,6 +15,5 @@ extern int __n_driver_major;
 
 void register_driver_major(const char *name, int major);
 void unregister_driver_major(const char *name);
-int _driver_major_read_proc(char *page, char **start, off_t off, int count, int *eof, void *data);
 
 #endif

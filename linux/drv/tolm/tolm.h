@@ -4,19 +4,14 @@
 /*
  * tolm: messages and events from kernel code to user processes through the character device
  * "tolm" (minor 0 messages, minor 1 events, minor 2 control), and the functions it exports to the
- * board's other kernel code. Valid C, so the board's C drivers can include it.
+ * board's other kernel code. C, for the driver's C part and the board's C drivers: the records
+ * hold kernel objects, so the driver's C++ part never includes this header.
  */
 
 #include <linux/types.h>
 #include <linux/semaphore.h>
 #include <linux/wait.h>
 #include <linux/timer.h>
-
-#ifdef __cplusplus
-#define TOLM_STATIC_ASSERT(cond, what) static_assert(cond, what)
-#else
-#define TOLM_STATIC_ASSERT(cond, what) _Static_assert(cond, what)
-#endif
 
 #define TOLM_NAME          "tolm"
 #define TOLM_VERSION_MAJOR 2
@@ -26,6 +21,7 @@
 #define TOLM_MINOR_MSG   0
 #define TOLM_MINOR_EVENT 1
 #define TOLM_MINOR_CTL   2
+#define TOLM_MINOR_COUNT 3
 
 struct mf_fifo;
 
@@ -36,7 +32,7 @@ struct netstat_poll_request {
     s32 if_count;
     u8 opaque[80];
 };
-TOLM_STATIC_ASSERT(sizeof(struct netstat_poll_request) == 88, "netstat_poll_request is 88 bytes");
+_Static_assert(sizeof(struct netstat_poll_request) == 88, "netstat_poll_request is 88 bytes");
 
 /*
  * What each channel record begins with: the number of files open on it and sema, which guards the
@@ -81,23 +77,6 @@ struct tolm_state {
 /* Zero at load; its locks and wait queues are set up before the device is registered. */
 extern struct tolm_state tolm_global;
 
-/* The last DTMF digit reported by the voice processor's driver. */
-#define TOLM_DTMF_PENDING 0x01
-struct tolm_dtmf_stat {
-    u8 flags;
-    u8 digit;
-    u8 reserved[27];
-};
-TOLM_STATIC_ASSERT(sizeof(struct tolm_dtmf_stat) == 29, "tolm_dtmf_stat is 29 bytes");
-
-extern struct tolm_dtmf_stat tolm_vinetic_int_dtmf_stat;
-extern struct semaphore tolm_vinetic_int_dtmf_sema;
-extern wait_queue_head_t tolm_vinetic_int_dtmf_wq;
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
 /*
  * Exported, GPL only. Both take a semaphore and may sleep: process context only, no spinlock held.
  * tolm_snd_message queues one message for the reader of minor 0; tolm_vinetic_int_dtmf_ind reports
@@ -105,9 +84,5 @@ extern "C" {
  */
 void tolm_snd_message(const void *data, int length);
 void tolm_vinetic_int_dtmf_ind(int digit);
-
-#ifdef __cplusplus
-}
-#endif
 
 #endif

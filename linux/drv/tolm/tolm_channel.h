@@ -2,14 +2,18 @@
 #define TOLM_CHANNEL_H
 
 /*
- * The open and release every channel shares. An open binds the file to the record it already
- * carries, or else to the channel's own, and admits it under the record's sema; each open file
- * holds one module reference, as no table names an owner. A release always completes.
+ * What every channel shares: the set-up of a record's common part, and the open and release. An
+ * open binds the file to the record it already carries, or else to the channel's own, and admits
+ * it under the record's sema; each open file holds one module reference, as no table names an
+ * owner. A release always completes.
  */
 
 #include <linux/fs.h>
 
 #include "tolm.h"
+
+/* sema with count 1; open_count starts at zero with the rest of tolm_global. */
+void tolm_channel_init(struct tolm_channel *chan);
 
 /* Runs with sema held; a non-zero result refuses the open and is its result. */
 typedef int (*tolm_admit_t)(struct file *file, struct tolm_channel *chan);

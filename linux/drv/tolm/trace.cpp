@@ -1,18 +1,14 @@
-#include <linux/kernel.h>
-#include <linux/string.h>
-#include <linux/irqflags.h>
-#include <linux/time.h>
-
+#include "tolm_kapi.h"
 #include "trace.h"
 
 /* "<2>": every trace line goes to the kernel log as critical, whatever its trace level. */
 #define TRACE_LOG_PREFIX_LEN 3
 #define TRACE_FLOOD_LIMIT    5
 
-u32 debug_level = TRACE_CRIT | TRACE_ASSERT | TRACE_MEMDUMP | TRACE_TTIMESTAMP;
+tolm_u32 debug_level = TRACE_CRIT | TRACE_ASSERT | TRACE_MEMDUMP | TRACE_TTIMESTAMP;
 char szTraceBuff[TRACE_LINE_SIZE] = "<2>";
-struct timeval tStartTime;
-s32 nPreventFlood;
+struct tolm_k_timeval tStartTime;
+tolm_s32 nPreventFlood;
 char trace_name[TRACE_NAME_SIZE];
 
 const struct trace_level_name MAPLEVEL[TRACE_LEVEL_NAMES] = {
@@ -34,24 +30,24 @@ const struct trace_level_name MAPLEVEL[TRACE_LEVEL_NAMES] = {
     {TRACE_USER_MASKS3, "USER_MASKS3"},
 };
 
-void trace_print(u32 level, const char *fmt, ...)
+void trace_print(tolm_u32 level, const char *fmt, ...)
 {
     unsigned long flags;
     char *text = szTraceBuff + TRACE_LOG_PREFIX_LEN;
-    size_t room = sizeof(szTraceBuff) - TRACE_LOG_PREFIX_LEN;
-    va_list args;
+    tolm_size_t room = sizeof(szTraceBuff) - TRACE_LOG_PREFIX_LEN;
+    tolm_va_list args;
 
     if (!trace_level_on(level))
         return;
 
     /* The line buffer and the start time are shared by every context, interrupts included. */
-    local_irq_save(flags);
+    flags = tolm_k_local_irq_save();
     if (debug_level & TRACE_TTIMESTAMP) {
-        struct timeval now;
+        struct tolm_k_timeval now;
         long sec, usec;
         int n;
 
-        do_gettimeofday(&now);
+        tolm_k_do_gettimeofday(&now);
         if (tStartTime.tv_sec == 0)
             tStartTime = now;
         sec = now.tv_sec - tStartTime.tv_sec;
@@ -60,21 +56,21 @@ void trace_print(u32 level, const char *fmt, ...)
             usec += 1000000;
             sec--;
         }
-        n = snprintf(text, room, "%.3u:%.3d ", (unsigned int)sec, (int)(usec / 1000));
+        n = tolm_k_snprintf(text, room, "%.3u:%.3d ", (unsigned int)sec, (int)(usec / 1000));
         text += n;
         room -= n;
     }
-    va_start(args, fmt);
-    vsnprintf(text, room, fmt, args);
-    va_end(args);
+    __builtin_va_start(args, fmt);
+    tolm_k_vsnprintf(text, room, fmt, args);
+    __builtin_va_end(args);
     /* As data: a percent sign that came in through an argument is printed, not interpreted. */
-    printk("%s", szTraceBuff);
-    local_irq_restore(flags);
+    tolm_k_printk("%s", szTraceBuff);
+    tolm_k_local_irq_restore(flags);
 }
 
 int BytesToSz(const void *data, int length, char *text, int room)
 {
-    const u8 *bytes = static_cast<const u8 *>(data);
+    const tolm_u8 *bytes = static_cast<const tolm_u8 *>(data);
     int n;
 
     if (room > 0)
@@ -82,7 +78,7 @@ int BytesToSz(const void *data, int length, char *text, int room)
     for (n = 0; n < length; n++) {
         if (3LL * (n + 1) + 1 > room)
             return 0;
-        snprintf(text + 3 * n, room - 3 * n, "%.2X ", bytes[n]);
+        tolm_k_snprintf(text + 3 * n, room - 3 * n, "%.2X ", bytes[n]);
     }
     return 1;
 }
@@ -96,7 +92,7 @@ void TRACEMEM(const char *label, const void *data, int length)
     if (!trace_level_on(TRACE_MEMDUMP))
         return;
     text[0] = '\0';
-    room = TRACE_DUMP_SIZE - (int)strlen(label);
+    room = TRACE_DUMP_SIZE - (int)tolm_k_strlen(label);
     complete = BytesToSz(data, length, text, room);
     TRACE(TRACE_MEMDUMP, "%s L:%3d[%s%s]\n", label, length, text, complete ? "" : "...");
 }
@@ -117,22 +113,22 @@ void CORE_FILE_HANDLER(const char *file, int line)
     TRACE(TRACE_CRIT, "\x1b[0;35mCreate core file \x1b[0m\x1b[1;33m@ %s: %d\n\x1b[0m", file, line);
 }
 
-u32 SET_DEBUG_LEVEL(u32 level)
+tolm_u32 SET_DEBUG_LEVEL(tolm_u32 level)
 {
-    u32 old = debug_level;
+    tolm_u32 old = debug_level;
     char names[TRACE_LINE_SIZE] = "";
     unsigned int i;
 
     if (level == old)
         return old;
     if (level == 0)
-        strlcpy(names, "OFF", sizeof(names));
-    for (i = 0; level && i < ARRAY_SIZE(MAPLEVEL); i++) {
+        tolm_k_strlcpy(names, "OFF", sizeof(names));
+    for (i = 0; level && i < TRACE_LEVEL_NAMES; i++) {
         if (!(MAPLEVEL[i].mask & level))
             continue;
         if (names[0])
-            strlcat(names, ", ", sizeof(names));
-        strlcat(names, MAPLEVEL[i].name, sizeof(names));
+            tolm_k_strlcat(names, ", ", sizeof(names));
+        tolm_k_strlcat(names, MAPLEVEL[i].name, sizeof(names));
     }
     debug_level = level;
     /* Printed under the new level: only when it has SMALL, stamped when it has TTIMESTAMP. */
@@ -140,20 +136,20 @@ u32 SET_DEBUG_LEVEL(u32 level)
     return old;
 }
 
-u32 SET_DEBUG_LEVEL_STR(int count, const char *const names[])
+tolm_u32 SET_DEBUG_LEVEL_STR(int count, const char *const names[])
 {
-    u32 level = 0;
+    tolm_u32 level = 0;
     int i;
     unsigned int row;
 
     for (i = 0; i < count; i++)
-        for (row = 0; row < ARRAY_SIZE(MAPLEVEL); row++)
-            if (strcmp(names[i], MAPLEVEL[row].name) == 0)
+        for (row = 0; row < TRACE_LEVEL_NAMES; row++)
+            if (tolm_k_strcmp(names[i], MAPLEVEL[row].name) == 0)
                 level |= MAPLEVEL[row].mask;
     return SET_DEBUG_LEVEL(level);
 }
 
-u32 GET_DEBUG_LEVEL(void)
+tolm_u32 GET_DEBUG_LEVEL(void)
 {
     return debug_level;
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/log.h"
+#include <emu/log.h>
 
 // Fails every test that left a kernel bug report it did not take itself (see
 // emu::take_bug_reports): a report nobody expected is a fault of the code under test.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/clock.h"
+#include <emu/clock.h>
 #include "kernel_test.h"
 #include "linux/irqflags.h"
 #include "linux/kernel.h"

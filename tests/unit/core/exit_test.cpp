@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "emu/api/fs.h"
+#include <emu/fs.h>
 #include "kernel_test.h"
 #include "linux/errno.h"
 #include "linux/fs.h"

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/boot.h"
-#include "emu/api/log.h"
-#include "emu/api/process.h"
-#include "emu/kernel/syscall.h"
+#include <emu/boot.h>
+#include <emu/log.h>
+#include <emu/process.h>
+#include "kernel/syscall.h"
 
 class KernelTest : public testing::Test
 {

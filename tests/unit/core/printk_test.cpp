@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/boot.h"
-#include "emu/api/log.h"
+#include <emu/boot.h>
+#include <emu/log.h>
 #include "linux/kernel.h"
 
 // printk and the log buffer: levels, lines joined across calls, the reader's marks.

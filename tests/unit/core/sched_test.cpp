@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/clock.h"
+#include <emu/clock.h>
 #include "kernel_test.h"
 #include "linux/delay.h"
 #include "linux/errno.h"

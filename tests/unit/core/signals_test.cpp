@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/kernel/sched.h"
+#include "kernel/sched.h"
 #include "kernel_test.h"
 #include "linux/errno.h"
 #include "linux/sched.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/faults.h"
-#include "emu/kernel/slab.h"
+#include <emu/faults.h>
+#include "mm/slab.h"
 #include "kernel_test.h"
 #include "linux/module.h"
 #include "linux/slab.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/clock.h"
+#include <emu/clock.h>
 #include "kernel_test.h"
 #include "linux/jiffies.h"
 #include "linux/time.h"

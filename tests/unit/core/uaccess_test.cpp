@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/api/memory.h"
+#include <emu/memory.h>
 #include "kernel_test.h"
 #include "linux/errno.h"
 #include "linux/sched.h"

@@ -3,7 +3,7 @@
 
 #include "files_fixture.h"
 
-#include "emu/api/console.h"
+#include <emu/console.h>
 
 namespace files_test
 {

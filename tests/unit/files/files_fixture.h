@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "emu/api/clock.h"
-#include "emu/api/faults.h"
-#include "emu/api/fs.h"
-#include "emu/api/memory.h"
-#include "tests/unit/board_fixture.h"
+#include <emu/clock.h>
+#include <emu/faults.h>
+#include <emu/fs.h>
+#include <emu/memory.h>
+#include "board_fixture.h"
 
 // The board's numbers: errno, open flags, poll bits, ioctl codes, signals, file modes.
 #include "asm/errno.h"

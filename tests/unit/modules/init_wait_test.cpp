@@ -2,7 +2,7 @@
 // user waits for that, thirty seconds at most. Meanwhile the module is shown loading, cannot be
 // unloaded, and its name is taken.
 
-#include "emu/api/clock.h"
+#include <emu/clock.h>
 #include "module_fixture.h"
 
 namespace modules_test

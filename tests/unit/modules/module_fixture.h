@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/unit/board_fixture.h"
+#include "board_fixture.h"
 
 namespace modules_test
 {

@@ -1,6 +1,6 @@
 // An open file of a module's device keeps the module in use until its last close.
 
-#include "emu/api/fs.h"
+#include <emu/fs.h>
 #include "module_fixture.h"
 
 namespace modules_test

@@ -1,7 +1,7 @@
 // /proc/modules, as lsmod reads it: the latest module first, its users each followed by a comma.
 
-#include "emu/api/fs.h"
-#include "emu/api/memory.h"
+#include <emu/fs.h>
+#include <emu/memory.h>
 #include "module_fixture.h"
 
 namespace modules_test

@@ -1,7 +1,7 @@
 // Unload: refused while the module is in use, loading, or has no cleanup; otherwise cleanup runs.
 // rmmod asks not to wait (O_NONBLOCK); without it the call sleeps until the last reference goes.
 
-#include "emu/api/clock.h"
+#include <emu/clock.h>
 #include "module_fixture.h"
 
 namespace modules_test

@@ -1,9 +1,8 @@
 #ifndef TOLM_TESTS_TRACE_FIXTURE_H
 #define TOLM_TESTS_TRACE_FIXTURE_H
 
-// The driver's trace facility, linked into this test from its own source compiled as module code.
-// Declared here as host code sees it: C++ linkage, u32 is unsigned int, s32 int; the variables'
-// names are not mangled, so their host-side types need only match in layout.
+// The driver's trace facility, linked into this test from its own sources compiled as module code
+// and declared by its own header, which includes no kernel header.
 
 #include <gtest/gtest.h>
 
@@ -12,42 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "emu/api/boot.h"
-#include "emu/api/clock.h"
-#include "emu/api/log.h"
-#include "emu/kernel/cpu.h"
-
-struct trace_timeval {
-    long tv_sec;
-    long tv_usec;
-};
-
-extern unsigned int debug_level;
-extern char szTraceBuff[512];
-extern trace_timeval tStartTime;
-extern int nPreventFlood;
-extern char trace_name[32];
-
-void trace_print(unsigned int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void TRACEMEM(const char *label, const void *data, int length);
-int BytesToSz(const void *data, int length, char *text, int room);
-void ASSERT_HANDLER(const char *file, int line);
-void CORE_FILE_HANDLER(const char *file, int line);
-unsigned int SET_DEBUG_LEVEL(unsigned int level);
-unsigned int SET_DEBUG_LEVEL_STR(int count, const char *const names[]);
-unsigned int GET_DEBUG_LEVEL();
-char *SET_DEBUG_NAME(const char *name);
+#include <emu/boot.h>
+#include <emu/clock.h>
+#include <emu/log.h>
+#include "kernel/cpu.h"
+#include "trace.h"
 
 namespace trace_test
 {
 
-inline constexpr unsigned int CRIT = 0x1;
-inline constexpr unsigned int ASSERT = 0x2;
-inline constexpr unsigned int MEMDUMP = 0x4;
-inline constexpr unsigned int SMALL = 0x10;
-inline constexpr unsigned int INFO = 0x20;
-inline constexpr unsigned int FILE_IO = 0x200;
-inline constexpr unsigned int TTIMESTAMP = 0x800;
+inline constexpr unsigned int CRIT = TRACE_CRIT;
+inline constexpr unsigned int ASSERT = TRACE_ASSERT;
+inline constexpr unsigned int MEMDUMP = TRACE_MEMDUMP;
+inline constexpr unsigned int SMALL = TRACE_SMALL;
+inline constexpr unsigned int INFO = TRACE_INFO;
+inline constexpr unsigned int FILE_IO = TRACE_FILE_IO;
+inline constexpr unsigned int TTIMESTAMP = TRACE_TTIMESTAMP;
 
 // A freshly booted board with the facility's state as a new load leaves it, the wall clock at a
 // second that is not 0 (0 means "no start time yet" to the facility) and the log empty.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "command_line.h"
-#include "errors.h"
+#include "language/command_line.h"
+#include "language/script_error.h"
 
 namespace tolmsh
 {

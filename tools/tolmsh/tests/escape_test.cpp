@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "escape.h"
+#include "language/escape.h"
 
 namespace tolmsh
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "flags.h"
+#include "commands/flags.h"
 
 namespace tolmsh
 {

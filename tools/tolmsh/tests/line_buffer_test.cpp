@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "line_buffer.h"
+#include "terminal/line_buffer.h"
 
 namespace tolmsh
 {

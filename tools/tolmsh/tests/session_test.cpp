@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "output.h"
+#include "language/script_error.h"
+#include "terminal/output.h"
 #include "session.h"
 
 namespace tolmsh

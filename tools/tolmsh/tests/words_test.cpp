@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "errors.h"
-#include "words.h"
+#include "language/script_error.h"
+#include "language/words.h"
 
 namespace tolmsh
 {

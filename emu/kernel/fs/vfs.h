@@ -1,0 +1,34 @@
+#ifndef EMU_KERNEL_VFS_H
+#define EMU_KERNEL_VFS_H
+
+// What the file system calls do, below the file table: the kernel side of emu/fs.h. Every
+// result is 0 or a count, or a negative error number, as the kernel's own.
+
+#include "linux/fs.h"
+
+namespace kernel
+{
+
+// Processes make nodes with the usual umask.
+constexpr umode_t process_umask = 022;
+
+// open(2) after the descriptor is reserved: lookup (or creation with O_CREAT), then dentry_open.
+int do_filp_open(const char *path, int flags, umode_t mode, struct file **result);
+
+// mknod(2): dev is the user-space encoding of the device number (major in bits 8-19).
+int do_mknod(const char *path, umode_t mode, unsigned int dev);
+int do_mkdir(const char *path, umode_t mode);
+int do_unlink(const char *path);
+int do_rmdir(const char *path);
+
+// The checks of the kernel's vfs_read and vfs_write, in its order, then the file's operation.
+ssize_t vfs_read(struct file *filp, char __user *buf, size_t count, loff_t *pos);
+ssize_t vfs_write(struct file *filp, const char __user *buf, size_t count, loff_t *pos);
+loff_t vfs_llseek(struct file *filp, loff_t offset, int origin);
+
+// ioctl(2) on an open file: the commands the VFS serves itself, then the file's operation.
+long do_vfs_ioctl(struct file *filp, unsigned int fd, unsigned int cmd, unsigned long arg);
+
+} // namespace kernel
+
+#endif

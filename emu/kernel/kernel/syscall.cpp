@@ -1,0 +1,85 @@
+#include <stdexcept>
+
+#include "kernel/cpu.h"
+#include "kernel/debug.h"
+#include "kernel/process.h"
+#include "kernel/sched.h"
+#include "kernel/signal.h"
+#include "kernel/syscall.h"
+#include "linux/kernel.h"
+
+namespace kernel
+{
+
+namespace
+{
+
+// Kernel code must give back every lock before the return to user mode.
+void check_locks_released(Task *t)
+{
+    if (t->spinlocks_held || t->bkl_depth) {
+        report_bug("BUG: lock held when returning to user space!");
+        printk(KERN_ERR "%s/%d is leaving the kernel with %d spinlock(s) and the big kernel lock "
+                        "taken %d time(s)\n",
+               t->ts.comm, t->ts.pid, t->spinlocks_held, t->bkl_depth);
+        t->spinlocks_held = 0;
+        t->bkl_depth = 0;
+    }
+    if (t->irqs_disabled) {
+        report_bug("BUG: returning to user space with interrupts disabled");
+        t->irqs_disabled = false;
+    }
+    t->ts.state = TASK_RUNNING;
+}
+
+// Acts on what the host asked and on the pending signals, still holding the CPU.
+SignalDelivery signals_on_return(Task *t, long result, bool in_syscall)
+{
+    if (int status; process_exit_requested(t, &status))
+        do_exit(t, emu::Outcome{.exited = true, .status = status});
+    SignalDelivery d = signal_return(t, result, in_syscall);
+    if (d.fatal)
+        do_exit(t, emu::Outcome{.signal = d.fatal});
+    return d;
+}
+
+} // namespace
+
+long syscall_run(long (*body)(void *context), void *context)
+{
+    Task *t = current_task();
+    if (t->kind != TaskKind::process)
+        throw std::logic_error("a system call outside the user code of a process");
+    if (auto end = process_end(t))
+        throw ProcessEnd{*end};
+    if (t->mode != TaskMode::user)
+        throw std::logic_error("a system call from kernel code");
+
+    // Signals that came while the process ran user code are delivered before the call.
+    cpu_enter(t);
+    SignalDelivery entry = signals_on_return(t, 0, false);
+    if (!entry.handlers.empty()) {
+        cpu_leave(t);
+        run_signal_handlers(t, entry);
+        cpu_enter(t);
+    }
+    for (;;) {
+        long result;
+        try {
+            result = body(context);
+        } catch (...) {
+            check_locks_released(t);
+            cpu_leave(t);
+            throw;
+        }
+        check_locks_released(t);
+        SignalDelivery d = signals_on_return(t, result, true);
+        cpu_leave(t);
+        run_signal_handlers(t, d);
+        if (!d.restart)
+            return d.result;
+        cpu_enter(t);
+    }
+}
+
+} // namespace kernel

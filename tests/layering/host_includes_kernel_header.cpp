@@ -1,0 +1,4 @@
+// Host code (the console, host tests) asking for the kernel's own headers: not found.
+#include <emu/process.h>
+
+#include "kernel/sched.h"

@@ -1,0 +1,247 @@
+// Module commands as busybox has them: insmod, rmmod, lsmod, modinfo, modprobe.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <unistd.h>
+
+#include "commands/commands.h"
+#include "commands/errno_names.h"
+#include "commands/module_deps.h"
+#include "commands/processes.h"
+#include "session.h"
+
+#include <emu/modules.h>
+
+#include <emu/errno.h>
+
+namespace tolmsh
+{
+
+namespace
+{
+
+std::string without_ko(std::string name)
+{
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".ko") == 0)
+        name.resize(name.size() - 3);
+    return name;
+}
+
+// A module file given by name alone is one of the build's modules.
+std::string module_file(const std::string &given)
+{
+    if (given.find('/') != std::string::npos)
+        return given;
+    return emu::module_path(without_ko(given));
+}
+
+// busybox's words for the errors of init_module and delete_module.
+std::string module_error(long err)
+{
+    switch (err) {
+    case emu::board_ENOEXEC:
+        return "invalid module format";
+    case emu::board_ENOENT:
+        return "unknown symbol in module, or unknown parameter";
+    case emu::board_ESRCH:
+        return "module has wrong symbol version";
+    case emu::board_ENOSYS:
+        return "kernel does not support requested operation";
+    }
+    return errno_text(static_cast<int>(err));
+}
+
+int insmod(Session &s, Invocation &call)
+{
+    if (call.args.size() < 2)
+        usage_error(call);
+    const std::string &given = call.args[1];
+    std::string path = module_file(given);
+    // insmod reads the file itself before the kernel sees it (errno here is the host's).
+    if (access(path.c_str(), R_OK) != 0) {
+        s.out.err("insmod: can't insert '" + given + "': " + strerror(errno) + "\n");
+        return 1;
+    }
+    std::string params;
+    for (size_t i = 2; i < call.args.size(); i++)
+        params += (i > 2 ? " " : "") + call.args[i];
+    long result = 0;
+    s.processes().run(*call.process, "insmod",
+                      [&] { result = emu::sys_init_module(path.c_str(), params.c_str()); });
+    if (result < 0) {
+        s.out.err("insmod: can't insert '" + given + "': " + module_error(-result) + "\n");
+        return 1;
+    }
+    return 0;
+}
+
+// A file name gives its module: no directory, no ".ko", '-' read as '_'.
+std::string module_name(const std::string &given)
+{
+    std::string name = without_ko(given.substr(given.find_last_of('/') + 1));
+    for (char &c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+int rmmod(Session &s, Invocation &call)
+{
+    if (call.args.size() < 2)
+        usage_error(call);
+    for (size_t i = 1; i < call.args.size(); i++) {
+        std::string name = module_name(call.args[i]);
+        long result = 0;
+        s.processes().run(*call.process, "rmmod", [&] {
+            result = emu::sys_delete_module(name.c_str(),
+                                            emu::module_flag_nonblock | emu::module_flag_excl);
+        });
+        if (result < 0) {
+            s.out.err("rmmod: can't unload module '" + name + "': " + module_error(-result) + "\n");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int lsmod(Session &s, Invocation &call)
+{
+    if (call.args.size() != 1)
+        usage_error(call);
+    std::string text = "Module                  Size  Used by\n";
+    for (const emu::LoadedModule &m : emu::loaded_modules()) {
+        std::string users;
+        for (const std::string &u : m.users)
+            users += (users.empty() ? "" : ",") + u;
+        char line[256];
+        snprintf(line, sizeof line, "%-19s %8llu %2u %s", m.name.c_str(),
+                 static_cast<unsigned long long>(m.size), m.use_count, users.c_str());
+        std::string l = line;
+        while (!l.empty() && l.back() == ' ')
+            l.pop_back();
+        text += l + "\n";
+    }
+    s.out.out(text);
+    return 0;
+}
+
+int modinfo(Session &s, Invocation &call)
+{
+    if (call.args.size() < 2)
+        usage_error(call);
+    int status = 0;
+    for (size_t i = 1; i < call.args.size(); i++) {
+        std::string path = module_file(call.args[i]);
+        if (access(path.c_str(), R_OK) != 0) {
+            s.out.err("modinfo: module '" + call.args[i] + "' not found\n");
+            status = 1;
+            continue;
+        }
+        std::optional<emu::ModuleInformation> info = emu::modinfo(path.c_str());
+        for (const std::string &line :
+             emu::modinfo_lines(path.c_str(), info.value_or(emu::ModuleInformation{})))
+            s.out.out(line + "\n");
+    }
+    return status;
+}
+
+std::set<std::string> loaded_names()
+{
+    std::set<std::string> names;
+    for (const emu::LoadedModule &m : emu::loaded_modules())
+        names.insert(m.name);
+    return names;
+}
+
+// modprobe NAME [NAME=VALUE]...: loads what NAME needs that is not loaded yet, then NAME with the
+// parameters; a module already loaded is left as it is.
+int modprobe_load(Session &s, Invocation &call, const ModuleDeps &deps)
+{
+    const std::string name = module_name(call.args[1]);
+    if (!deps.known(name)) {
+        s.out.err("modprobe: module " + name + " not found in modules.dep\n");
+        return 1;
+    }
+    std::string params;
+    for (size_t i = 2; i < call.args.size(); i++)
+        params += (i > 2 ? " " : "") + call.args[i];
+    std::string error;
+    s.processes().run(*call.process, "modprobe", [&] {
+        const std::set<std::string> loaded = loaded_names();
+        for (const std::string &m : deps.load_order(name, loaded)) {
+            if (loaded.count(m))
+                continue;
+            long result =
+                emu::sys_init_module(emu::module_path(m).c_str(), m == name ? params.c_str() : "");
+            if (result < 0 && result != -emu::board_EEXIST) {
+                error = "can't load module " + m + " (" + m + ".ko): " + module_error(-result);
+                return;
+            }
+        }
+    });
+    if (error.empty())
+        return 0;
+    s.out.err("modprobe: " + error + "\n");
+    return 1;
+}
+
+// modprobe -r NAME...: unloads each NAME that is loaded, then what it used that nothing uses any
+// more. Only a NAME that cannot go is an error; a module it used that is still in use stays.
+int modprobe_remove(Session &s, Invocation &call, const ModuleDeps &deps)
+{
+    for (size_t i = 2; i < call.args.size(); i++) {
+        const std::string name = module_name(call.args[i]);
+        if (!loaded_names().count(name)) {
+            if (deps.known(name))
+                continue;
+            s.out.err("modprobe: module " + name + " not found in modules.dep\n");
+            return 1;
+        }
+        std::string error;
+        s.processes().run(*call.process, "modprobe", [&] {
+            for (const std::string &m : unload_order(name, emu::loaded_modules())) {
+                long result = emu::sys_delete_module(m.c_str(), emu::module_flag_nonblock |
+                                                                    emu::module_flag_excl);
+                if (result < 0 && m == name) {
+                    error = "can't unload module '" + m + "': " + module_error(-result);
+                    return;
+                }
+            }
+        });
+        if (!error.empty()) {
+            s.out.err("modprobe: " + error + "\n");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int modprobe(Session &s, Invocation &call)
+{
+    const bool remove = call.args.size() > 1 && call.args[1] == "-r";
+    if (call.args.size() < (remove ? 3u : 2u) || (!remove && call.args[1][0] == '-'))
+        usage_error(call);
+    const ModuleDeps deps = ModuleDeps::of_build();
+    return remove ? modprobe_remove(s, call, deps) : modprobe_load(s, call, deps);
+}
+
+const Command commands[] = {
+    {"insmod", "insmod FILE [NAME=VALUE]...", "load a module (FILE by name: one of the build's)",
+     Command::Process, insmod},
+    {"rmmod", "rmmod NAME...", "unload modules", Command::Process, rmmod},
+    {"lsmod", "lsmod", "list the loaded modules, their use counts and users", Command::Shell,
+     lsmod},
+    {"modprobe", "modprobe [-r] NAME [NAME=VALUE]...",
+     "load a module of the build and what it needs (-r: unload it and what it alone used)",
+     Command::Process, modprobe},
+    {"modinfo", "modinfo FILE...", "show a module file's licence, description and parameters",
+     Command::Shell, modinfo},
+};
+
+} // namespace
+
+const CommandGroup module_commands = {"Modules", commands};
+
+} // namespace tolmsh

@@ -1,0 +1,159 @@
+// The shell's own commands: echo, variables, options, help, exit.
+
+#include "commands/commands.h"
+#include "language/script_error.h"
+#include "language/escape.h"
+#include "commands/help.h"
+#include "language/numbers.h"
+#include "commands/processes.h"
+#include "session.h"
+
+namespace tolmsh
+{
+
+namespace
+{
+
+int echo(Session &s, Invocation &call)
+{
+    bool newline = true, escapes = false;
+    size_t i = 1;
+    // Like busybox echo: leading -n and -e (or both, -ne) are options, anything else is text.
+    for (; i < call.args.size(); i++) {
+        const std::string &a = call.args[i];
+        if (a.size() < 2 || a[0] != '-' || a.find_first_not_of("ne", 1) != std::string::npos)
+            break;
+        newline = newline && a.find('n') == std::string::npos;
+        escapes = escapes || a.find('e') != std::string::npos;
+    }
+    std::string text;
+    for (size_t first = i; i < call.args.size(); i++) {
+        if (i > first)
+            text += ' ';
+        text += call.args[i];
+    }
+    if (escapes) {
+        std::string decoded;
+        if (!unescape(text, decoded))
+            throw ScriptError("echo: bad escape in '" + text + "'");
+        text = decoded;
+    }
+    if (newline)
+        text += '\n';
+    s.out.out(text);
+    return 0;
+}
+
+bool on_off(const std::string &value, const Invocation &call)
+{
+    if (value == "on")
+        return true;
+    if (value == "off")
+        return false;
+    usage_error(call);
+}
+
+std::string on_off(bool value)
+{
+    return value ? "on" : "off";
+}
+
+int set(Session &s, Invocation &call)
+{
+    if (call.args.size() == 1) {
+        s.out.out("log " + on_off(s.options.log) + "\n");
+        s.out.out("dump " + on_off(s.options.dump) + "\n");
+        s.out.out("echo " + on_off(s.options.echo) + "\n");
+        s.out.out("strsize " + std::to_string(s.options.strsize) + "\n");
+        s.out.out(std::string("clock ") + (s.options.real_clock ? "real" : "virtual") + "\n");
+        for (const auto &[name, value] : s.variables())
+            s.out.out(name + "=" + value + "\n");
+        return 0;
+    }
+    if (call.args.size() != 3)
+        usage_error(call);
+    const std::string &option = call.args[1], &value = call.args[2];
+    if (option == "log") {
+        s.options.log = on_off(value, call);
+    } else if (option == "dump") {
+        s.options.dump = on_off(value, call);
+    } else if (option == "echo") {
+        s.options.echo = on_off(value, call);
+    } else if (option == "strsize") {
+        long long n = 0;
+        if (!parse_integer(value, n, 0, 1 << 20))
+            throw ScriptError("set: bad string size '" + value + "'");
+        s.options.strsize = static_cast<size_t>(n);
+    } else if (option == "clock") {
+        if (value != "real" && value != "virtual")
+            usage_error(call);
+        s.options.real_clock = value == "real";
+    } else {
+        throw ScriptError("set: unknown option '" + option + "'");
+    }
+    return 0;
+}
+
+int unset(Session &s, Invocation &call)
+{
+    if (call.args.size() < 2)
+        usage_error(call);
+    for (size_t i = 1; i < call.args.size(); i++)
+        s.unset_variable(call.args[i]);
+    return 0;
+}
+
+int help(Session &s, Invocation &call)
+{
+    if (call.args.size() == 1) {
+        s.out.out(command_list());
+        return 0;
+    }
+    for (size_t i = 1; i < call.args.size(); i++) {
+        const Command *c = find_command(call.args[i]);
+        if (!c)
+            throw ScriptError("help: unknown command '" + call.args[i] + "'");
+        std::string prefix = c->where != Command::Shell ? "[PROC:] " : "";
+        s.out.out("usage: " + prefix + c->synopsis + "\n  " + c->summary + "\n");
+    }
+    return 0;
+}
+
+int exit_command(Session &s, Invocation &call)
+{
+    if (call.args.size() > 2)
+        usage_error(call);
+    long long status = s.last_status;
+    if (call.args.size() == 2 && !parse_integer(call.args[1], status, 0, 255))
+        throw ScriptError("exit: bad status '" + call.args[1] + "'");
+    int code = static_cast<int>(status);
+    if (call.process != &s.processes().shell()) {
+        SystemCall sc;
+        sc.text.name = "exit";
+        sc.text.in = {std::to_string(code)};
+        sc.enter = [code]() -> long { emu::sys_exit(code); };
+        return s.processes().call(*call.process, std::move(sc), false);
+    }
+    s.exit_requested = true;
+    s.exit_status = code;
+    return code;
+}
+
+const Command commands[] = {
+    {"echo", "echo [-n] [-e] [TEXT]...", "print the text (-n: no newline, -e: decode escapes)",
+     Command::Process, echo},
+    {"set", "set [log|dump|echo on|off] [strsize N] [clock real|virtual]",
+     "show or change the console's options", Command::Shell, set},
+    {"unset", "unset NAME...", "forget variables", Command::Shell, unset},
+    {"help", "help [COMMAND]...", "list the commands, or show how to use some", Command::Shell,
+     help},
+    {"exit", "exit [STATUS]",
+     "end the session, or with a prefix the process (default status: the last command's)",
+     Command::Process, exit_command},
+};
+
+} // namespace
+
+const CommandGroup shell_commands = {"Shell", commands};
+
+} // namespace tolmsh

@@ -1,0 +1,161 @@
+// The board's clocks: sleep and tick move virtual time, date shows and sets the wall clock.
+
+#include <cstdio>
+#include <ctime>
+
+#include "language/arguments.h"
+#include "commands/commands.h"
+#include "language/script_error.h"
+#include "language/numbers.h"
+#include "session.h"
+
+#include <emu/clock.h>
+
+namespace tolmsh
+{
+
+namespace
+{
+
+// "2", "0.25", "1.5s", "250ms": milliseconds (whole ones); false for anything else.
+bool parse_duration(std::string text, unsigned long &ms)
+{
+    bool in_ms = false;
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, "ms") == 0) {
+        in_ms = true;
+        text.resize(text.size() - 2);
+    } else if (text.size() > 1 && text.back() == 's') {
+        text.resize(text.size() - 1);
+    }
+    size_t dot = text.find('.');
+    std::string whole = text.substr(0, dot),
+                frac = dot == std::string::npos ? "" : text.substr(dot + 1);
+    if (whole.empty() || whole.size() > 9 ||
+        whole.find_first_not_of("0123456789") != std::string::npos ||
+        frac.find_first_not_of("0123456789") != std::string::npos ||
+        (dot != std::string::npos && (frac.empty() || in_ms)))
+        return false;
+    // Seconds to at most the millisecond.
+    while (frac.size() > 3 && frac.back() == '0')
+        frac.pop_back();
+    if (frac.size() > 3)
+        return false;
+    frac.resize(3, '0');
+    ms = std::stoul(whole) * (in_ms ? 1 : 1000) + (in_ms ? 0 : std::stoul(frac));
+    return true;
+}
+
+int sleep_command(Session &, Invocation &call)
+{
+    if (call.args.size() != 2)
+        usage_error(call);
+    unsigned long ms = 0;
+    if (!parse_duration(call.args[1], ms))
+        throw ScriptError("sleep: bad duration '" + call.args[1] + "'");
+    emu::advance_ms(ms);
+    return 0;
+}
+
+int tick(Session &, Invocation &call)
+{
+    if (call.args.size() > 2)
+        usage_error(call);
+    unsigned long n = 1;
+    if (call.args.size() == 2)
+        n = static_cast<unsigned long>(number_argument(call, 1, "tick count", 0, 1LL << 32));
+    emu::advance_ticks(n);
+    return 0;
+}
+
+std::string date_text(int64_t sec)
+{
+    time_t t = static_cast<time_t>(sec);
+    tm parts{};
+    gmtime_r(&t, &parts);
+    char buf[64];
+    strftime(buf, sizeof buf, "%a %b %e %H:%M:%S UTC %Y", &parts);
+    return buf;
+}
+
+// "YYYY-MM-DD hh:mm[:ss]" or "@SECONDS[.FRACTION]"; false for anything else.
+bool parse_date(const std::string &text, int64_t &sec, int64_t &usec)
+{
+    usec = 0;
+    if (!text.empty() && text[0] == '@') {
+        size_t dot = text.find('.');
+        long long whole = 0;
+        if (!parse_integer(text.substr(1, dot == std::string::npos ? std::string::npos : dot - 1),
+                           whole, 0, INT64_MAX / 2))
+            return false;
+        sec = whole;
+        if (dot != std::string::npos) {
+            std::string frac = text.substr(dot + 1);
+            if (frac.empty() || frac.size() > 6 ||
+                frac.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            frac.resize(6, '0');
+            usec = std::stol(frac);
+        }
+        return true;
+    }
+    tm parts{};
+    int year, month, day, hour, minute, second = 0;
+    char tail;
+    int n = sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
+                   &second, &tail);
+    if (n != 5 && n != 6)
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return false;
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    sec = static_cast<int64_t>(timegm(&parts));
+    return true;
+}
+
+int date(Session &s, Invocation &call)
+{
+    if (call.args.size() == 3 && call.args[1] == "-s") {
+        int64_t sec, usec;
+        if (!parse_date(call.args[2], sec, usec))
+            throw ScriptError("date: invalid date '" + call.args[2] + "'");
+        emu::set_wall_clock(sec, usec);
+    } else if (call.args.size() != 1) {
+        usage_error(call);
+    }
+    s.out.out(date_text(emu::wall_clock().sec) + "\n");
+    return 0;
+}
+
+int clock_command(Session &s, Invocation &call)
+{
+    if (call.args.size() != 1)
+        usage_error(call);
+    emu::ClockTime mono = emu::monotonic(), wall = emu::wall_clock();
+    char text[160];
+    snprintf(text, sizeof text, "jiffies %lu\nmonotonic %lld.%09lld\nwall %lld.%06lld\n",
+             emu::jiffies(), static_cast<long long>(mono.sec), static_cast<long long>(mono.nsec),
+             static_cast<long long>(wall.sec), static_cast<long long>(wall.nsec / 1000));
+    s.out.out(text);
+    return 0;
+}
+
+const Command commands[] = {
+    {"sleep", "sleep SECONDS|Nms", "let the board's time pass: due timers run, sleepers wake",
+     Command::Shell, sleep_command},
+    {"tick", "tick [N]", "let N jiffies (10 ms each) pass", Command::Shell, tick},
+    {"date", "date [-s 'YYYY-MM-DD hh:mm[:ss]'|-s @SECONDS]", "show or set the wall clock",
+     Command::Shell, date},
+    {"clock", "clock", "show jiffies, the monotonic clock and the wall clock", Command::Shell,
+     clock_command},
+};
+
+} // namespace
+
+const CommandGroup time_commands = {"Time (virtual: it moves only when told)", commands};
+
+} // namespace tolmsh

@@ -1,0 +1,40 @@
+#include "commands/console_output.h"
+
+#include <string>
+
+#include "terminal/output.h"
+#include "commands/processes.h"
+
+#include <emu/console.h>
+
+namespace tolmsh
+{
+
+namespace
+{
+
+std::string prefix_of(const ProcessTable &processes, emu::Pid pid)
+{
+    for (const auto &p : processes.all())
+        if (p->pid == pid)
+            return processes.prefix(*p);
+    return "[" + std::to_string(pid) + "] ";
+}
+
+} // namespace
+
+void show_console_output(Output &out, const ProcessTable &processes)
+{
+    for (const emu::ConsoleText &piece : emu::take_console_output()) {
+        const std::string prefix = prefix_of(processes, piece.pid);
+        const std::string &text = piece.text;
+        for (size_t at = 0; at < text.size();) {
+            size_t newline = text.find('\n', at);
+            size_t end = newline == std::string::npos ? text.size() : newline + 1;
+            out.line(prefix + text.substr(at, end - at));
+            at = end;
+        }
+    }
+}
+
+} // namespace tolmsh

@@ -1,0 +1,45 @@
+#include "commands/errno_names.h"
+
+#include <emu/errno.h>
+
+namespace tolmsh
+{
+
+const ErrnoName *errno_find(int number)
+{
+    for (const ErrnoName &e : emu::board_errnos)
+        if (e.number == number)
+            return &e;
+    return nullptr;
+}
+
+std::string errno_name(int number)
+{
+    if (const ErrnoName *e = errno_find(number))
+        return e->name;
+    return "ERRNO_" + std::to_string(number);
+}
+
+std::string errno_text(int number)
+{
+    if (const ErrnoName *e = errno_find(number))
+        return e->text;
+    return "Unknown error " + std::to_string(number);
+}
+
+std::string error_text(long result)
+{
+    return errno_text(static_cast<int>(-result));
+}
+
+int errno_by_name(const std::string &name)
+{
+    if (name == "EWOULDBLOCK")
+        return emu::board_EWOULDBLOCK;
+    for (const ErrnoName &e : emu::board_errnos)
+        if (name == e.name)
+            return e.number;
+    return 0;
+}
+
+} // namespace tolmsh

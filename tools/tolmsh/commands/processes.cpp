@@ -1,0 +1,241 @@
+#include "commands/processes.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "language/script_error.h"
+#include "language/numbers.h"
+#include "session.h"
+#include "commands/signal_numbers.h"
+
+#include <emu/boot.h>
+#include <emu/memory.h>
+
+namespace tolmsh
+{
+
+namespace
+{
+
+// The kernel keeps this much of a process's name.
+constexpr size_t max_name = 15;
+
+} // namespace
+
+ProcessTable::ProcessTable(Session &session) : session_(session)
+{
+    auto sh = std::make_unique<Process>();
+    sh->name = "sh";
+    sh->pid = emu::spawn("sh");
+    processes_.push_back(std::move(sh));
+}
+
+ProcessTable::~ProcessTable()
+{
+    // A copy waiting on a user fault cannot be killed: it is let go first. The calls' buffers
+    // are unmapped while the board still runs; then every process ends with it, before the
+    // records its handlers point into.
+    for (const emu::UserFault &f : emu::pending_user_faults())
+        emu::fail_user_fault(f.pid, f.addr);
+    for (auto &p : processes_)
+        p->call.reset();
+    emu::shutdown();
+}
+
+Process *ProcessTable::find(const std::string &name)
+{
+    // The latest of that name: a name can be used again once its process has ended.
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it)
+        if ((*it)->name == name)
+            return it->get();
+    return nullptr;
+}
+
+Process &ProcessTable::create(const std::string &name, Process *parent)
+{
+    if (name.size() > max_name)
+        throw ScriptError("process name '" + name + "' is longer than " + std::to_string(max_name) +
+                          " characters");
+    if (Process *old = find(name); old && !old->ended)
+        throw ScriptError("process '" + name + "' exists already");
+    if (parent)
+        check_idle(*parent, "proc");
+    auto p = std::make_unique<Process>();
+    p->name = name;
+    try {
+        p->pid = emu::spawn(name, parent ? parent->pid : 0);
+    } catch (const std::exception &e) {
+        throw ScriptError(std::string("proc: ") + e.what());
+    }
+    processes_.push_back(std::move(p));
+    return *processes_.back();
+}
+
+void ProcessTable::check_alive(const Process &p, const std::string &what) const
+{
+    if (p.ended)
+        throw ScriptError(what + ": process '" + p.name + "' has ended");
+}
+
+void ProcessTable::check_idle(const Process &p, const std::string &what) const
+{
+    check_alive(p, what);
+    if (p.job.valid())
+        throw ScriptError(what + ": process '" + p.name + "' is still in " + p.busy_in());
+}
+
+std::string ProcessTable::prefix(const Process &p) const
+{
+    return processes_.size() > 1 ? "[" + p.name + "] " : "";
+}
+
+void ProcessTable::show(const Process &p, const std::string &line)
+{
+    session_.out.line(prefix(p) + line + "\n");
+}
+
+void ProcessTable::show_caught(Process &p)
+{
+    std::vector<int> caught;
+    {
+        std::lock_guard<std::mutex> hold(p.caught_lock);
+        caught.swap(p.caught);
+    }
+    for (int sig : caught)
+        show(p, "--- " + signal_name(sig) + " ---");
+}
+
+void ProcessTable::show_end(Process &p)
+{
+    std::optional<emu::Outcome> end = emu::termination(p.pid);
+    if (!end || p.ended)
+        return;
+    p.ended = true;
+    if (end->killed())
+        show(p, "+++ killed by " + signal_name(end->signal) + " +++");
+    else
+        show(p, "+++ exited with " + std::to_string(end->status) + " +++");
+}
+
+void ProcessTable::run(Process &p, const std::string &what, std::function<void()> code)
+{
+    check_idle(p, what);
+    emu::Job job;
+    try {
+        job = emu::start(p.pid, [code = std::move(code)] {
+            code();
+            return 0L;
+        });
+    } catch (const std::exception &e) {
+        throw ScriptError(what + ": " + e.what());
+    }
+    emu::settle();
+    if (!job.finished()) {
+        p.job = job;
+        p.command = what;
+        throw ScriptError(what + " is blocked in the kernel");
+    }
+    job.wait();
+    session_.show_kernel_log();
+    show_caught(p);
+    show_end(p);
+}
+
+void ProcessTable::finish(Process &p, long result, bool resumed)
+{
+    SystemCall &c = *p.call;
+    std::string after;
+    if (c.leave)
+        c.leave(result, c.text, after);
+    show(p, resumed ? resumed_line(c.text, result) : call_line(c.text, result));
+    session_.out.line(after);
+    if (!c.result_variable.empty())
+        session_.set_variable(c.result_variable, std::to_string(result < 0 ? -1 : result));
+    p.call.reset();
+}
+
+int ProcessTable::call(Process &p, SystemCall sc, bool background)
+{
+    check_idle(p, sc.text.name);
+    try {
+        p.job = emu::start(p.pid, sc.enter);
+    } catch (const std::exception &e) {
+        throw ScriptError(sc.text.name + ": " + e.what());
+    }
+    p.call = std::make_unique<SystemCall>(std::move(sc));
+    emu::settle();
+    session_.show_kernel_log();
+    show_caught(p);
+    if (!p.job.finished()) {
+        show(p, unfinished_line(p.call->text));
+        if (!background)
+            throw ScriptError(p.call->text.name +
+                              " blocked in the kernel; it goes on in the background (use '&')");
+        return 0;
+    }
+    emu::Outcome o = p.job.wait();
+    p.job = {};
+    SystemCall &c = *p.call;
+    if (o.killed() || o.exited) {
+        if (o.exited && !c.text.has_out)
+            show(p, c.text.name + "(" + (c.text.in.empty() ? "" : c.text.in[0]) + ") = ?");
+        else
+            show(p, unfinished_line(c.text) + ") = ?");
+        p.call.reset();
+        show_end(p);
+        return 1;
+    }
+    finish(p, o.value, false);
+    return o.value < 0 ? 1 : 0;
+}
+
+void ProcessTable::report()
+{
+    for (auto &owned : processes_) {
+        Process &p = *owned;
+        if (p.ended)
+            continue;
+        show_caught(p);
+        if (p.job.valid() && p.job.finished()) {
+            emu::Outcome o = p.job.wait();
+            p.job = {};
+            if (p.call && (o.killed() || o.exited))
+                show(p, interrupted_line(p.call->text));
+            else if (p.call)
+                finish(p, o.value, true);
+            p.call.reset();
+            p.command.clear();
+        }
+        show_end(p);
+    }
+
+    std::vector<emu::UserFault> pending = emu::pending_user_faults();
+    for (const emu::UserFault &f : pending) {
+        bool seen = std::any_of(faults_shown_.begin(), faults_shown_.end(), [&](const auto &s) {
+            return s.pid == f.pid && s.addr == f.addr && s.write == f.write;
+        });
+        if (seen)
+            continue;
+        for (auto &owned : processes_)
+            if (owned->pid == f.pid && !owned->ended)
+                show(*owned, std::string("--- user fault: the kernel ") +
+                                 (f.write ? "writes " : "reads ") + hex(f.addr) + ", waiting ---");
+    }
+    faults_shown_ = pending;
+}
+
+int ProcessTable::set_signal_action(Process &p, int sig, emu::Disposition disposition)
+{
+    emu::SignalHandler handler;
+    if (disposition == emu::Disposition::handler ||
+        disposition == emu::Disposition::handler_restart) {
+        Process *target = &p;
+        handler = [target](int caught) {
+            std::lock_guard<std::mutex> hold(target->caught_lock);
+            target->caught.push_back(caught);
+        };
+    }
+    return emu::set_signal_action(p.pid, sig, disposition, handler);
+}
+
+} // namespace tolmsh
