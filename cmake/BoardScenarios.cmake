@@ -46,7 +46,7 @@ function(add_board_scenarios root filecheck)
              COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh run ${out}
                      $<TARGET_FILE:boardrun> ${root} ${board_scenarios})
     set_tests_properties(realboard/boot PROPERTIES FIXTURES_SETUP realboard
-                         ENVIRONMENT "TOLM_BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
+                         ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
     foreach(rel ${board_scenarios})
         string(REGEX REPLACE "\\.tsh$" "" name ${rel})
         add_test(NAME realboard/${name}

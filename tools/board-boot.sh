@@ -1,11 +1,11 @@
 #!/bin/sh
-# board-boot.sh INITRAMFS LOG: boots the board's real kernel (the vmlinux of TOLM_BOARD_KERNEL, by
+# board-boot.sh INITRAMFS LOG: boots the board's real kernel (the vmlinux of BOARD_KERNEL, by
 # default the shared tree beside the repository) under qemu-system-mips with the initramfs, and
 # writes what its console printed to LOG. The run ends when /init powers the board off; a board that hangs is stopped
 # after BOARD_TIMEOUT seconds (600 unless set).
 set -eu
 initrd=$1 log=$2
-tree=${TOLM_BOARD_KERNEL:-$(cd "$(dirname "$0")/.." && pwd)/../shared/board-linux-2.6.32}
+tree=${BOARD_KERNEL:-$(cd "$(dirname "$0")/.." && pwd)/../shared/board-linux-2.6.32}
 kernel=$tree/vmlinux
 size=$(wc -c < "$initrd")
 # The initramfs goes where rd_start says: this kernel reserves all memory below an initrd that

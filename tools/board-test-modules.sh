@@ -1,12 +1,12 @@
 #!/bin/sh
 # board-test-modules.sh OUT: builds the test modules that have a Kbuild file
 # (tests/modules/NAME/Kbuild) for the board's real kernel, with the kernel's own build against its
-# prepared tree (build/ of TOLM_BOARD_KERNEL, by default the shared tree beside the repository),
+# prepared tree (build/ of BOARD_KERNEL, by default the shared tree beside the repository),
 # into OUT/NAME.ko. One build of all of them: their sources and headers are gathered into OUT/src.
 set -eu
 cd "$(dirname "$0")/.."
 out=$1
-kernel=${TOLM_BOARD_KERNEL:-$(pwd)/../shared/board-linux-2.6.32}/build
+kernel=${BOARD_KERNEL:-$(pwd)/../shared/board-linux-2.6.32}/build
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 src=$out/src
