@@ -35,7 +35,6 @@ static const struct command commands[] = {
     {"faults", "faults", WHERE_SHELL, needs_user_faults},
     {"resolve", "resolve [PROC] [fail]", WHERE_SHELL, needs_user_faults},
     {"help", "help [COMMAND]...", WHERE_SHELL, emulated_only},
-    {"modinfo", "modinfo FILE...", WHERE_SHELL, emulated_only},
 };
 
 const struct command_group refused_commands = {commands, sizeof commands / sizeof commands[0]};

@@ -5,8 +5,8 @@
 #include "numbers.h"
 
 static const struct command_group *const groups[] = {
-    &shell_commands,   &module_commands,  &file_commands,    &log_commands,
-    &process_commands, &syscall_commands, &refused_commands,
+    &shell_commands, &module_commands,  &modinfo_commands, &file_commands,
+    &log_commands,   &process_commands, &syscall_commands, &refused_commands,
 };
 
 const struct command *find_command(const char *name)

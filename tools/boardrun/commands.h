@@ -39,6 +39,7 @@ struct command_group {
 
 extern const struct command_group shell_commands;   /* cmd_shell.c: echo, set, unset, exit */
 extern const struct command_group module_commands;  /* cmd_modules.c: insmod, rmmod, lsmod */
+extern const struct command_group modinfo_commands; /* cmd_modinfo.c: modinfo */
 extern const struct command_group file_commands;    /* cmd_files.c: mknod, rm, mkdir, ls, cat */
 extern const struct command_group log_commands;     /* cmd_log.c: dmesg */
 extern const struct command_group process_commands; /* cmd_processes.c: proc, kill, trap ... */

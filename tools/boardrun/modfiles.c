@@ -18,6 +18,7 @@ struct module_file {
 
 static struct module_file files[MAX_MODULES];
 static size_t nfiles;
+static const char *modules_dir = "";
 
 static long size_of(const char *path)
 {
@@ -58,6 +59,7 @@ static long load(const char *path, const char *name)
 
 long modfiles_load(const char *dir)
 {
+    modules_dir = dir;
     long fd = sys_open(dir, O_RDONLY, 0);
     if (fd < 0)
         return fd;
@@ -101,6 +103,15 @@ long read_whole_file(const char *path, char **data)
         return n;
     *data = t.s;
     return (long)t.len;
+}
+
+const char *module_file_path(const char *given)
+{
+    if (strchr(given, '/'))
+        return given;
+    size_t len = strlen(given);
+    bool has_ko = len > 3 && str_eq(given + len - 3, ".ko");
+    return arena_printf("%s/%s%s", modules_dir, given, has_ko ? "" : ".ko");
 }
 
 long module_file(const char *given, const uint8_t **data)

@@ -12,6 +12,8 @@ long modfiles_load(const char *dir);
 /* A module file: a name without '/' is one of the run's (tolm.ko), else the file at that path.
  * The size, or a negative error number. */
 long module_file(const char *given, const uint8_t **data);
+/* Where module_file finds it: the path given, or where the run's modules were read from. */
+const char *module_file_path(const char *given);
 /* The whole of a file of the board, in the arena; the size or a negative error number. */
 long read_whole_file(const char *path, char **data);
 
