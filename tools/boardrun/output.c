@@ -117,9 +117,9 @@ void capture_begin(void)
     captures[depth++] = text_new();
 }
 
-char *capture_end(void)
+struct text capture_end(void)
 {
-    return captures[--depth].s;
+    return captures[--depth];
 }
 
 void capture_reset(void)

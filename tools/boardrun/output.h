@@ -7,6 +7,8 @@
 
 #include <stddef.h>
 
+#include "text.h"
+
 /* Where the text goes: the runner's own open file of the console. */
 extern int output_fd;
 
@@ -26,8 +28,8 @@ void out_start_line(void);
 
 /* While a capture is open, a command's output goes into it; captures nest. */
 void capture_begin(void);
-/* The captured text, in the arena. */
-char *capture_end(void);
+/* The captured text, in the arena (it may hold NUL bytes). */
+struct text capture_end(void);
 /* Drops every open capture (after a script error). */
 void capture_reset(void);
 

@@ -119,9 +119,9 @@ static int run_command(const struct command_line *line)
 
     capture_begin();
     int status = command->run(&call);
-    const char *text = capture_end();
+    struct text text = capture_end();
     /* As in a shell, the file is created (or emptied) even when the command failed. */
-    int written = write_to_file(call.process, line->redirect, line->append, text, strlen(text));
+    int written = write_to_file(call.process, line->redirect, line->append, text.s, text.len);
     return status != 0 ? status : written;
 }
 
@@ -168,7 +168,7 @@ const char *capture_command(const char *text)
     else if (line->argc > 0)
         last_status = run_command(line);
     depth--;
-    return capture_end();
+    return capture_end().s;
 }
 
 void session_report(void)
