@@ -40,11 +40,9 @@ run() {
     # Each scenario's lines come between its begin and end lines; anything else (the kernel's
     # boot, the runner's notes between scenarios) is shown here.
     awk -v dir="$out/out" '
-        /^@@@ boardrun: begin / { name = $4; file = dir "/" name ".out"; gsub("/", "_", file);
-                                  file = dir "/" substr(file, length(dir) + 2); printf "" > file;
-                                  next }
-        /^@@@ boardrun: end / { print $6 > (substr(file, 1, length(file) - 4) ".status");
-                                close(file); file = ""; next }
+        /^@@@ boardrun: begin / { base = $4; gsub("/", "_", base); base = dir "/" base;
+                                  file = base ".out"; printf "" > file; next }
+        /^@@@ boardrun: end / { print $6 > (base ".status"); close(file); file = ""; next }
         /^@@@ boardrun: done/ { done = 1; next }
         file != "" { print > file; next }
         done { print "board-scenarios: after the run: " $0 > "/dev/stderr" }
