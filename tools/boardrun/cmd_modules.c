@@ -6,27 +6,13 @@
 #include "errnos.h"
 #include "fail.h"
 #include "lib.h"
+#include "loaded_modules.h"
 #include "modfiles.h"
+#include "module_words.h"
 #include "output.h"
 #include "process_calls.h"
 #include "processes.h"
 #include "sys.h"
-
-/* busybox's words for the errors of init_module and delete_module. */
-static const char *module_error(long err)
-{
-    switch (err) {
-    case ENOEXEC:
-        return "invalid module format";
-    case ENOENT:
-        return "unknown symbol in module, or unknown parameter";
-    case ESRCH:
-        return "module has wrong symbol version";
-    case ENOSYS:
-        return "kernel does not support requested operation";
-    }
-    return errno_text((int)err);
-}
 
 static int insmod(struct invocation *call)
 {
@@ -70,17 +56,7 @@ static int rmmod(struct invocation *call)
         usage_error(call);
     for (size_t i = 1; i < call->argc; i++) {
         /* A file name gives its module: no directory, no ".ko", '-' read as '_'. */
-        const char *base = call->args[i];
-        for (const char *c = base; *c; c++)
-            if (*c == '/')
-                base = c + 1;
-        char *name = arena_strdup(base, strlen(base));
-        size_t len = strlen(name);
-        if (len > 3 && str_eq(name + len - 3, ".ko"))
-            name[len - 3] = '\0';
-        for (char *c = name; *c; c++)
-            if (*c == '-')
-                *c = '_';
+        const char *name = module_name(call->args[i]);
         struct process *p = call->process;
         check_idle(p, "rmmod");
         long result = step_path_call(p, "rmmod", SYS_delete_module, name, O_NONBLOCK | O_EXCL, 0);
@@ -93,53 +69,23 @@ static int rmmod(struct invocation *call)
     return 0;
 }
 
-/* One line of /proc/modules: "name size refcount users, state address". */
-static void lsmod_line(struct text *out, char *line)
-{
-    char *field[4] = {NULL, NULL, NULL, NULL};
-    int n = 0;
-    for (char *c = line; *c && n < 4;) {
-        while (*c == ' ')
-            c++;
-        field[n++] = c;
-        while (*c && *c != ' ')
-            c++;
-        if (*c)
-            *c++ = '\0';
-    }
-    if (n < 4)
-        return;
-    /* Users "a,b," or "-": busybox shows them without the last comma. */
-    char *users = field[3];
-    size_t ulen = strlen(users);
-    if (str_eq(users, "-"))
-        users[0] = '\0';
-    else if (ulen > 0 && users[ulen - 1] == ',')
-        users[ulen - 1] = '\0';
-    struct text l = text_new();
-    text_addf(&l, "%-19s %8s %2s %s", field[0], field[1], field[2], users);
-    while (l.len > 0 && l.s[l.len - 1] == ' ')
-        l.s[--l.len] = '\0';
-    text_adds(out, l.s);
-    text_addc(out, '\n');
-}
-
 static int lsmod(struct invocation *call)
 {
     if (call->argc != 1)
         usage_error(call);
-    char *modules = NULL;
-    if (read_whole_file("/proc/modules", &modules) < 0)
-        modules = "";
+    struct loaded_module *modules = NULL;
+    size_t n = loaded_modules(&modules);
     struct text out = text_of("Module                  Size  Used by\n");
-    for (char *line = modules; *line;) {
-        char *end = strchr(line, '\n');
-        if (end)
-            *end = '\0';
-        lsmod_line(&out, line);
-        if (!end)
-            break;
-        line = end + 1;
+    for (size_t i = 0; i < n; i++) {
+        struct text users = text_new();
+        for (size_t u = 0; u < modules[i].nusers; u++)
+            text_addf(&users, "%s%s", u ? "," : "", modules[i].users[u]);
+        struct text l = text_new();
+        text_addf(&l, "%-19s %8s %2s %s", modules[i].name, modules[i].size, modules[i].refcount,
+                  users.s);
+        while (l.len > 0 && l.s[l.len - 1] == ' ')
+            l.s[--l.len] = '\0';
+        text_addf(&out, "%s\n", l.s);
     }
     out_text(out.s, out.len);
     return 0;

@@ -26,12 +26,6 @@ static int emulated_only(struct invocation *call)
     fail("%s: a command of the emulated console only", call->args[0]);
 }
 
-static int no_modules_dep(struct invocation *call)
-{
-    fail("%s: the board runner works out no module dependencies; insmod each module",
-         call->args[0]);
-}
-
 static const struct command commands[] = {
     {"sleep", "sleep SECONDS|Nms", WHERE_SHELL, needs_virtual_time},
     {"tick", "tick [N]", WHERE_SHELL, needs_virtual_time},
@@ -41,7 +35,6 @@ static const struct command commands[] = {
     {"faults", "faults", WHERE_SHELL, needs_user_faults},
     {"resolve", "resolve [PROC] [fail]", WHERE_SHELL, needs_user_faults},
     {"help", "help [COMMAND]...", WHERE_SHELL, emulated_only},
-    {"modprobe", "modprobe [-r] NAME [NAME=VALUE]...", WHERE_PROCESS, no_modules_dep},
 };
 
 const struct command_group refused_commands = {commands, sizeof commands / sizeof commands[0]};

@@ -5,7 +5,7 @@
 #include "numbers.h"
 
 static const struct command_group *const groups[] = {
-    &shell_commands, &module_commands,  &modinfo_commands, &file_commands,
+    &shell_commands, &module_commands,  &modinfo_commands, &modprobe_commands, &file_commands,
     &log_commands,   &process_commands, &syscall_commands, &refused_commands,
 };
 

@@ -37,14 +37,15 @@ struct command_group {
     size_t count;
 };
 
-extern const struct command_group shell_commands;   /* cmd_shell.c: echo, set, unset, exit */
-extern const struct command_group module_commands;  /* cmd_modules.c: insmod, rmmod, lsmod */
-extern const struct command_group modinfo_commands; /* cmd_modinfo.c: modinfo */
-extern const struct command_group file_commands;    /* cmd_files.c: mknod, rm, mkdir, ls, cat */
-extern const struct command_group log_commands;     /* cmd_log.c: dmesg */
-extern const struct command_group process_commands; /* cmd_processes.c: proc, kill, trap ... */
-extern const struct command_group syscall_commands; /* cmd_syscalls.c: open, read, write ... */
-extern const struct command_group refused_commands; /* cmd_refused.c: what needs the emulator */
+extern const struct command_group shell_commands;    /* cmd_shell.c: echo, set, unset, exit */
+extern const struct command_group module_commands;   /* cmd_modules.c: insmod, rmmod, lsmod */
+extern const struct command_group modinfo_commands;  /* cmd_modinfo.c: modinfo */
+extern const struct command_group modprobe_commands; /* cmd_modprobe.c: modprobe */
+extern const struct command_group file_commands;     /* cmd_files.c: mknod, rm, mkdir, ls, cat */
+extern const struct command_group log_commands;      /* cmd_log.c: dmesg */
+extern const struct command_group process_commands;  /* cmd_processes.c: proc, kill, trap ... */
+extern const struct command_group syscall_commands;  /* cmd_syscalls.c: open, read, write ... */
+extern const struct command_group refused_commands;  /* cmd_refused.c: what needs the emulator */
 
 const struct command *find_command(const char *name);
 

@@ -11,7 +11,8 @@
 #define MAX_MODULES 64
 
 struct module_file {
-    char name[64]; /* "tolm.ko" */
+    char name[64];   /* "tolm.ko" */
+    char module[64]; /* "tolm" */
     uint8_t *data;
     size_t size;
 };
@@ -52,6 +53,8 @@ static long load(const char *path, const char *name)
     sys_close((int)fd);
     struct module_file *f = &files[nfiles++];
     copy_string(f->name, sizeof f->name, name);
+    copy_string(f->module, sizeof f->module, name);
+    f->module[strlen(f->module) - 3] = '\0';
     f->data = data;
     f->size = (size_t)got;
     return 0;
@@ -86,6 +89,22 @@ long modfiles_load(const char *dir)
     }
     sys_close((int)fd);
     return status;
+}
+
+size_t module_file_count(void)
+{
+    return nfiles;
+}
+
+const char *module_file_name(size_t i, const uint8_t **data)
+{
+    *data = files[i].data;
+    return files[i].module;
+}
+
+size_t module_file_size(size_t i)
+{
+    return files[i].size;
 }
 
 long read_whole_file(const char *path, char **data)

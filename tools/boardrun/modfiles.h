@@ -12,6 +12,10 @@ long modfiles_load(const char *dir);
 /* A module file: a name without '/' is one of the run's (tolm.ko), else the file at that path.
  * The size, or a negative error number. */
 long module_file(const char *given, const uint8_t **data);
+/* The run's module files, by index: their module names ("tolm"), data and sizes. */
+size_t module_file_count(void);
+const char *module_file_name(size_t i, const uint8_t **data);
+size_t module_file_size(size_t i);
 /* Where module_file finds it: the path given, or where the run's modules were read from. */
 const char *module_file_path(const char *given);
 /* The whole of a file of the board, in the arena; the size or a negative error number. */

@@ -5,49 +5,25 @@
 #include "abi.h"
 #include "klog.h"
 #include "lib.h"
-#include "modfiles.h"
+#include "loaded_modules.h"
 #include "output.h"
 #include "sys.h"
 #include "text.h"
 
 #define MAX_ROUNDS 32
 
-/* The module names of /proc/modules, each ended by a NUL, in the arena; how many. */
-static int loaded_modules(char ***names)
-{
-    char *text = NULL;
-    if (read_whole_file("/proc/modules", &text) < 0)
-        return 0;
-    int n = 0;
-    for (char *c = text; *c; c++)
-        n += *c == '\n';
-    char **list = arena_alloc(sizeof *list * (size_t)(n + 1));
-    int count = 0;
-    for (char *line = text; *line && count < n;) {
-        char *end = strchr(line, '\n');
-        *end = '\0';
-        char *space = strchr(line, ' ');
-        if (space)
-            *space = '\0';
-        list[count++] = line;
-        line = end + 1;
-    }
-    *names = list;
-    return count;
-}
-
 void unload_all_modules(void)
 {
     for (int round = 0; round < MAX_ROUNDS; round++) {
-        char **names = NULL;
         size_t mark = arena_mark();
-        int n = loaded_modules(&names);
+        struct loaded_module *modules = NULL;
+        size_t n = loaded_modules(&modules);
         bool progress = false;
-        for (int i = 0; i < n; i++)
-            progress |= SYSCALL2(SYS_delete_module, names[i], O_NONBLOCK | O_EXCL) == 0;
+        for (size_t i = 0; i < n; i++)
+            progress |= SYSCALL2(SYS_delete_module, modules[i].name, O_NONBLOCK | O_EXCL) == 0;
         if (n == 0 || !progress) {
-            for (int i = 0; i < n; i++)
-                out_errf("boardrun: module '%s' stays loaded\n", names[i]);
+            for (size_t i = 0; i < n; i++)
+                out_errf("boardrun: module '%s' stays loaded\n", modules[i].name);
             arena_release(mark);
             return;
         }
