@@ -9,9 +9,11 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
 set(TOLM_KERNEL_INCLUDE ${CMAKE_SOURCE_DIR}/emu/include)
 set(TOLM_MODULE_DIR ${CMAKE_BINARY_DIR}/modules)
 
+# -fno-toplevel-reorder: the compiler emits a module's top-level objects in the order of its source
+# at every optimisation level, so the tags of .modinfo, and what modinfo shows, keep that order.
 set(TOLM_MODULE_FLAGS
     -nostdinc -isystem ${TOLM_COMPILER_INCLUDE} -I${TOLM_KERNEL_INCLUDE}
-    -ffreestanding -fno-common -fvisibility=hidden -fPIC
+    -ffreestanding -fno-common -fno-toplevel-reorder -fvisibility=hidden -fPIC
     $<$<COMPILE_LANGUAGE:CXX>:-nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics
                               -fno-use-cxa-atexit -fno-gnu-unique>
     -D__KERNEL__ -DMODULE)

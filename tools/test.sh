@@ -1,10 +1,11 @@
 #!/bin/sh
-# Builds and runs every test suite: on the host (address and undefined-behaviour sanitizers) and on
-# the board (32-bit big-endian MIPS under qemu-mips), and with the board builds the modules for the
-# board's real kernel. Give "host" or "board" to run one target only.
+# Builds and runs every test suite: on the host (address and undefined-behaviour sanitizers), on
+# the board (32-bit big-endian MIPS under qemu-mips), with the board the modules for the board's
+# real kernel, and in the optimised host build (release, which also builds the benchmarks that
+# tools/bench.sh runs). Give "host", "board" or "release" to run those targets only.
 set -eu
 cd "$(dirname "$0")/.."
-targets=${*:-host board}
+targets=${*:-host board release}
 jobs=$(nproc 2>/dev/null || echo 2)
 case "$targets" in
 *board*) tools/install-deps.sh ;;

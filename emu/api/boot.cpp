@@ -6,6 +6,7 @@
 #include "drivers/mem_devices.h"
 #include "mm/address_space.h"
 #include "module/module_record.h"
+#include "net/net.h"
 #include "kernel/printk.h"
 #include "kernel/process.h"
 #include "kernel/sched.h"
@@ -38,6 +39,7 @@ void boot()
     kernel::tasks_reset();
     kernel::with_cpu([] {
         kernel::vfs_init();
+        kernel::net_boot();
         kernel::mem_devices_init();
         kernel::tty_console_init();
         kernel::init_files_open();
@@ -58,6 +60,7 @@ void shutdown()
     kernel::kthreads_reap();
     kernel::with_cpu([] {
         kernel::timers_reset();
+        kernel::net_shutdown();
         kernel::modules_shutdown();
         kernel::init_files_close();
         kernel::vfs_exit();

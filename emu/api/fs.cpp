@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <emu/fs.h>
+#include "fs/chrdev.h"
 #include "kernel/cpu.h"
 #include "fs/fd_table.h"
 #include "fs/open_file.h"
@@ -237,6 +238,11 @@ long list_dir(const char *path, std::vector<NodeInfo> *entries)
             entries->push_back(info_of(*child));
         return 0;
     });
+}
+
+std::string char_device_name(unsigned int major, unsigned int minor)
+{
+    return kernel::with_cpu([&] { return kernel::chrdev_name(MKDEV(major, minor)); });
 }
 
 std::vector<OpenFileInfo> open_files(Pid pid)

@@ -1,8 +1,9 @@
 #ifndef TESTS_UNIT_BOARD_FIXTURE_H
 #define TESTS_UNIT_BOARD_FIXTURE_H
 
-// A freshly booted board per test with a process "sh" that loads and unloads modules, and the
-// kernel log since the test began. A BUG report the test did not take fails it.
+// The boot fixture of every suite: a freshly booted board per test, shut down after it. A kernel
+// bug report the test did not take fails it (bug_report_check.cpp, in every suite). BoardTest adds
+// a process "sh" that loads and unloads modules, and the kernel log since the test began.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,20 +22,21 @@ namespace board_test
 
 inline constexpr unsigned int rmmod_flags = emu::module_flag_nonblock | emu::module_flag_excl;
 
-class BoardTest : public ::testing::Test
+class BootedBoard : public ::testing::Test
+{
+  protected:
+    void SetUp() override { emu::boot(); }
+    void TearDown() override { emu::shutdown(); }
+};
+
+class BoardTest : public BootedBoard
 {
   protected:
     void SetUp() override
     {
-        emu::boot();
+        BootedBoard::SetUp();
         sh = emu::spawn("sh");
         mark = emu::log_mark();
-    }
-
-    void TearDown() override
-    {
-        EXPECT_THAT(emu::take_bug_reports(), ::testing::IsEmpty());
-        emu::shutdown();
     }
 
     // Loads one of the build's modules from the process: init_module's result.

@@ -15,6 +15,7 @@
 #define KERN_DEFAULT "<d>"
 #define KERN_CONT    "<c>"
 
+#define ALIGN(x, a)                     (((x) + (a)-1) & ~((__typeof__(x))(a)-1))
 #define ARRAY_SIZE(a)                   (sizeof(a) / sizeof((a)[0]))
 #define container_of(ptr, type, member) ((type *)((char *)(ptr)-offsetof(type, member)))
 

@@ -36,6 +36,14 @@ static inline void list_add_tail(struct list_head *n, struct list_head *head)
     __list_add(n, head->prev, head);
 }
 
+static inline void list_del(struct list_head *entry)
+{
+    entry->next->prev = entry->prev;
+    entry->prev->next = entry->next;
+    entry->next = NULL;
+    entry->prev = NULL;
+}
+
 static inline void list_del_init(struct list_head *entry)
 {
     entry->next->prev = entry->prev;
@@ -53,6 +61,13 @@ __KERNEL_API_END
 #define list_entry(ptr, type, member)       container_of(ptr, type, member)
 #define list_first_entry(ptr, type, member) list_entry((ptr)->next, type, member)
 #define list_for_each(pos, head)            for (pos = (head)->next; pos != (head); pos = pos->next)
+#define list_for_each_entry(pos, head, member)                                                     \
+    for (pos = list_entry((head)->next, __typeof__(*pos), member); &pos->member != (head);         \
+         pos = list_entry(pos->member.next, __typeof__(*pos), member))
+#define list_for_each_entry_safe(pos, n, head, member)                                             \
+    for (pos = list_entry((head)->next, __typeof__(*pos), member),                                 \
+        n = list_entry(pos->member.next, __typeof__(*pos), member);                                \
+         &pos->member != (head); pos = n, n = list_entry(n->member.next, __typeof__(*n), member))
 #define list_for_each_safe(pos, n, head)                                                           \
     for (pos = (head)->next, n = pos->next; pos != (head); pos = n, n = pos->next)
 

@@ -10,6 +10,7 @@
 #define TASK_NORMAL          (TASK_INTERRUPTIBLE | TASK_UNINTERRUPTIBLE)
 
 #define TASK_COMM_LEN        16
+#define CLONE_NEWNET         0x40000000 /* a new network namespace */
 #define MAX_SCHEDULE_TIMEOUT LONG_MAX
 
 __KERNEL_API_BEGIN

@@ -24,6 +24,10 @@ typedef u32 __u32;
 typedef s64 __s64;
 typedef u64 __u64;
 
+/* Values in network byte order. */
+typedef __u16 __be16;
+typedef __u32 __be32;
+
 typedef __SIZE_TYPE__ size_t;
 typedef __PTRDIFF_TYPE__ ssize_t;
 typedef long off_t;

@@ -125,6 +125,14 @@ const struct file_operations *chrdev_fops(dev_t dev)
     return nullptr;
 }
 
+std::string chrdev_name(dev_t dev)
+{
+    for (const CharDevice *cd = chrdevs[major_to_index(MAJOR(dev))]; cd; cd = cd->next)
+        if (covers(cd, MAJOR(dev), MINOR(dev)))
+            return cd->name;
+    return "";
+}
+
 std::string chrdev_show()
 {
     std::string text = "Character devices:\n";

@@ -15,6 +15,10 @@ namespace kernel
 // The operation table registered for the device number, or null when no registration covers it.
 const struct file_operations *chrdev_fops(dev_t dev);
 
+// The name of the registration that covers the device number, as /proc/devices shows it; "" when
+// none does.
+std::string chrdev_name(dev_t dev);
+
 // The text of /proc/devices: "Character devices:" and one "%3d %s" line per registration.
 std::string chrdev_show();
 

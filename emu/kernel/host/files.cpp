@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include <emu/errno.h>
 
 namespace kernel::host
@@ -44,6 +46,17 @@ long read_file(const char *path, std::vector<std::uint8_t> &contents)
     const int error = errno;
     std::fclose(f);
     return failed ? board_errno_of(error) : 0;
+}
+
+FileStamp file_stamp(const char *path)
+{
+    struct stat st {
+    };
+    if (::stat(path, &st) != 0)
+        return {};
+    return FileStamp{static_cast<std::int64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                         st.st_mtim.tv_nsec};
 }
 
 std::string real_path(const char *path)

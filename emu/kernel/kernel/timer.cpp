@@ -28,6 +28,8 @@ struct TimerQueue {
     std::map<Slot, struct timer_list *> due;
     std::unordered_map<struct timer_list *, Slot> slot_of;
     std::uint64_t armed = 0;
+    // Expiries of each timer since its last init_timer.
+    std::unordered_map<const struct timer_list *, unsigned long> fired;
 };
 
 TimerQueue &queue()
@@ -87,6 +89,7 @@ void run_timers(std::uint64_t tick)
             continue;
         }
         void (*fn)(unsigned long) = t->function;
+        ++q.fired[t];
         fn(t->data);
         if (irq->irqs_disabled || irq->spinlocks_held) {
             report_bug("BUG: timer function %s left interrupts disabled or a spinlock held",
@@ -102,6 +105,18 @@ void timers_reset()
     queue() = TimerQueue{};
 }
 
+std::vector<PendingTimer> pending_timers()
+{
+    std::vector<PendingTimer> timers;
+    const TimerQueue &q = queue();
+    for (const auto &[slot, t] : q.due) {
+        auto fired = q.fired.find(t);
+        timers.push_back(
+            PendingTimer{t->expires, fired == q.fired.end() ? 0 : fired->second, t->function});
+    }
+    return timers;
+}
+
 extern "C" {
 
 void init_timer(struct timer_list *timer)
@@ -113,6 +128,7 @@ void init_timer(struct timer_list *timer)
     }
     timer->entry.next = nullptr;
     timer->entry.prev = nullptr;
+    queue().fired[timer] = 0;
 }
 KERNEL_EXPORT(init_timer);
 

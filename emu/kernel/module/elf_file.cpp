@@ -19,6 +19,7 @@ constexpr std::uint8_t data_lsb = 1;
 constexpr std::uint8_t data_msb = 2;
 constexpr std::uint16_t type_exec = 2;
 constexpr std::uint16_t type_dyn = 3;
+constexpr std::uint32_t sht_symtab = 2;
 constexpr std::uint32_t sht_dynamic = 6;
 constexpr std::uint32_t sht_nobits = 8;
 constexpr std::uint32_t sht_dynsym = 11;
@@ -135,7 +136,7 @@ bool ElfFile::read_all()
     if (shnum == 0 || shstrndx >= shnum)
         return false;
 
-    // Section headers, with the link fields kept aside to find the dynamic symbols' strings.
+    // Section headers, with the link fields kept aside to find the symbol tables' strings.
     struct Raw {
         std::uint32_t name;
         std::uint32_t link;
@@ -166,7 +167,7 @@ bool ElfFile::read_all()
 
     for (unsigned i = 0; i < shnum; ++i) {
         const ElfSection &s = sections_[i];
-        if (s.type == sht_dynsym) {
+        if (s.type == sht_dynsym || s.type == sht_symtab) {
             const unsigned entsize = is64_ ? 24 : 16;
             if (raw[i].entsize != entsize || raw[i].link >= shnum)
                 return false;
@@ -181,10 +182,11 @@ bool ElfFile::read_all()
                 sym.value = r.uint(is64_ ? at + 8 : at + 4, word);
                 sym.size = r.uint(is64_ ? at + 16 : at + 8, word);
                 sym.bind = info >> 4;
+                sym.type = info & 0xf;
                 sym.defined = shndx != shn_undef;
                 sym.name = r.string(strings.offset, strings.size, name);
                 if (!sym.name.empty())
-                    dynsyms_.push_back(std::move(sym));
+                    (s.type == sht_dynsym ? dynsyms_ : symtab_).push_back(std::move(sym));
             }
         } else if (s.type == sht_dynamic) {
             const unsigned entsize = 2 * word;

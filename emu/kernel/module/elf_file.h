@@ -19,13 +19,15 @@ inline constexpr std::uint8_t elf_bind_local = 0;
 inline constexpr std::uint8_t elf_bind_global = 1;
 inline constexpr std::uint8_t elf_bind_weak = 2;
 inline constexpr std::uint8_t elf_bind_gnu_unique = 10;
+inline constexpr std::uint8_t elf_type_func = 2;
 
 struct ElfSymbol {
     std::string name;
     std::uint64_t value;
     std::uint64_t size;
     std::uint8_t bind;
-    bool defined; // false: undefined here, to be bound to another object's definition
+    std::uint8_t type; // elf_type_func for code
+    bool defined;      // false: undefined here, to be bound to another object's definition
 };
 
 struct ElfSection {
@@ -51,6 +53,8 @@ class ElfFile
 
     const std::vector<ElfSymbol> &dynamic_symbols() const { return dynsyms_; }
     const ElfSymbol *dynamic_symbol(std::string_view name) const;
+    // The full symbol table (.symtab), local symbols included; empty when the file is stripped.
+    const std::vector<ElfSymbol> &symbols() const { return symtab_; }
     const ElfSection *section(std::string_view name) const;
     // The file bytes of a section; empty for a section without file contents (bss).
     std::span<const std::uint8_t> contents(const ElfSection &section) const;
@@ -75,6 +79,7 @@ class ElfFile
     std::uint16_t machine_ = 0;
     std::vector<ElfSection> sections_;
     std::vector<ElfSymbol> dynsyms_;
+    std::vector<ElfSymbol> symtab_;
     std::uint64_t flags_1_ = 0;
     bool runs_init_ = false;
     std::uint64_t load_size_ = 0;

@@ -8,6 +8,7 @@
 #include "module/module_list.h"
 #include "fs/proc.h"
 #include "mm/slab.h"
+#include "net/net.h"
 #include "linux/kernel.h"
 
 namespace kernel
@@ -18,6 +19,8 @@ namespace kernel
 void report_module_leaks(const ModuleRecord &m)
 {
     const char *name = m.name.c_str();
+    // Before the allocations: what the module left in the network is freed with its blocks.
+    net_report_module_leaks(m.mod);
     if (const std::vector<SlabBlock> blocks = slab_blocks(m.mod); !blocks.empty()) {
         report_bug("BUG: %s: %zu kmalloc block%s not freed at unload", name, blocks.size(),
                    blocks.size() == 1 ? "" : "s");

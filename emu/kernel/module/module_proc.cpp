@@ -45,8 +45,10 @@ std::string proc_modules_show()
             used += user->name + ",";
         if (m->permanent())
             used += "[permanent],";
+        // push_back, not assignment of "-": GCC 12 at -O2 takes that assignment after the
+        // appends above for an overlapping copy and reports it (-Wrestrict, a false positive).
         if (used.empty())
-            used = "-";
+            used.push_back('-');
         // The address as the kernel's %p prints it: zero-padded hex of the pointer's width.
         char line[256];
         snprintf(line, sizeof line, "%s %llu %u %s %s 0x%0*llx", m->name.c_str(),

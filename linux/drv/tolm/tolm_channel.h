@@ -9,8 +9,24 @@
  */
 
 #include <linux/fs.h>
+#include <linux/fcntl.h>
 
 #include "tolm.h"
+
+/* Open modes 0 (read only) and 2 (read and write) read, 1 and 2 write; mode 3 does neither. */
+static inline int tolm_file_reads(const struct file *file)
+{
+    unsigned int mode = file->f_flags & O_ACCMODE;
+
+    return mode == O_RDONLY || mode == O_RDWR;
+}
+
+static inline int tolm_file_writes(const struct file *file)
+{
+    unsigned int mode = file->f_flags & O_ACCMODE;
+
+    return mode == O_WRONLY || mode == O_RDWR;
+}
 
 /* sema with count 1; open_count starts at zero with the rest of tolm_global. */
 void tolm_channel_init(struct tolm_channel *chan);

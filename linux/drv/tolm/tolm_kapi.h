@@ -114,6 +114,7 @@ void tolm_k_kfree(const void *block);
 int tolm_k_access_ok(int type, const void *addr, unsigned long size);
 unsigned long tolm_k_copy_to_user(void *to, const void *from, unsigned long n);
 unsigned long tolm_k_copy_from_user(void *to, const void *from, unsigned long n);
+unsigned long tolm_k_clear_user(void *to, unsigned long n);
 
 /* Semaphores: down sleeps through signals, down_interruptible returns non-zero on one. */
 void tolm_k_down(struct tolm_k_sema *sem);
@@ -121,6 +122,7 @@ int tolm_k_down_interruptible(struct tolm_k_sema *sem);
 void tolm_k_up(struct tolm_k_sema *sem);
 
 /* Wait queues, sleeping and the current task's signals. */
+void tolm_k_init_waitqueue_head(struct tolm_k_waitq *q);
 void tolm_k_wake_up(struct tolm_k_waitq *q);
 void tolm_k_wake_up_interruptible(struct tolm_k_waitq *q);
 void tolm_k_interruptible_sleep_on(struct tolm_k_waitq *q);

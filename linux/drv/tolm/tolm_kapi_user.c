@@ -18,3 +18,8 @@ unsigned long tolm_k_copy_from_user(void *to, const void *from, unsigned long n)
 {
     return copy_from_user(to, (const void __user *)from, n);
 }
+
+unsigned long tolm_k_clear_user(void *to, unsigned long n)
+{
+    return clear_user((void __user *)to, n);
+}

@@ -20,6 +20,11 @@ void tolm_k_up(struct tolm_k_sema *sem)
     up(tolm_k_sema_of(sem));
 }
 
+void tolm_k_init_waitqueue_head(struct tolm_k_waitq *q)
+{
+    init_waitqueue_head(tolm_k_waitq_of(q));
+}
+
 void tolm_k_wake_up(struct tolm_k_waitq *q)
 {
     wake_up(tolm_k_waitq_of(q));

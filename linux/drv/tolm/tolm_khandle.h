@@ -64,4 +64,11 @@ static inline struct timer_list *tolm_k_timer_of(struct tolm_k_timer *handle)
     return (struct timer_list *)handle;
 }
 
+/*
+ * The same conversions as constant expressions, for handles in a static table. The conditional
+ * makes the compiler check the object's type.
+ */
+#define TOLM_K_SEMA_HANDLE(object)  ((struct tolm_k_sema *)(1 ? (object) : (struct semaphore *)0))
+#define TOLM_K_WAITQ_HANDLE(object) ((struct tolm_k_waitq *)(1 ? (object) : (wait_queue_head_t *)0))
+
 #endif

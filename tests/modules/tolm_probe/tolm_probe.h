@@ -17,6 +17,14 @@
  *                                 tolm_open or a release (tolm_release_0, tolm_release_1,
  *                                 tolm_release_ioctl) with a null inode or file, or a release of a
  *                                 file that carries no record
+ *   call tolm_read_1 null-buffer|null-file|null-position
+ *                                 the event channel's read with one of its pointers null
+ *   poll-timer [PERIOD_MS]        with a period, starts statistics polling as the control command
+ *                                 does (under the control channel's sema): poll_request filled,
+ *                                 poll_timer set up and armed, each expiry logging "tolm_probe:
+ *                                 poll timer N" and re-arming it; the result shows the timer's
+ *                                 function (set or null), whether it is pending and whether
+ *                                 poll_timer and poll_request are all zero
  *   publish NAME MAJOR, withdraw NAME
  *                                 register_driver_major, unregister_driver_major
  *

@@ -5,11 +5,13 @@
 #include <linux/proc_fs.h>
 #include <linux/semaphore.h>
 #include <linux/string.h>
+#include <linux/timer.h>
 #include <linux/uaccess.h>
 
 #include "tolm.h"
 #include "tolm_ops.h"
 #include "driver_major.h"
+#include "event_snapshot.h"
 #include "tolm_probe.h"
 
 #define PROBE_PROC       "tolm_probe"
@@ -41,17 +43,20 @@ static const struct probe_table probe_tables[] = {
 };
 
 /* The operations as the kernel reaches them: from their tables. */
+enum probe_op_kind { PROBE_OPEN, PROBE_RELEASE, PROBE_READ };
+
 struct probe_op {
     const char *name;
     const struct file_operations *fops;
-    int is_release;
+    enum probe_op_kind kind;
 };
 
 static const struct probe_op probe_ops[] = {
-    {"tolm_open", &tolm_fops, 0},
-    {"tolm_release_0", &tolm_fops_0, 1},
-    {"tolm_release_1", &tolm_fops_1, 1},
-    {"tolm_release_ioctl", &tolm_fops_2, 1},
+    {"tolm_open", &tolm_fops, PROBE_OPEN},
+    {"tolm_release_0", &tolm_fops_0, PROBE_RELEASE},
+    {"tolm_release_1", &tolm_fops_1, PROBE_RELEASE},
+    {"tolm_release_ioctl", &tolm_fops_2, PROBE_RELEASE},
+    {"tolm_read_1", &tolm_fops_1, PROBE_READ},
 };
 
 /* The probe's own file, kept from its open to its close as the kernel keeps an open file. */
@@ -144,6 +149,23 @@ static int probe_close(char *reply, size_t room)
     return 0;
 }
 
+/* A read with a null buffer, file or position; user space can pass only the null buffer. */
+static int probe_read_call(const struct probe_op *op, struct file *file, const char *how, int *r)
+{
+    char snapshot[sizeof(struct event_snapshot)];
+    loff_t pos = 0;
+
+    if (strcmp(how, "null-buffer") == 0)
+        *r = (int)op->fops->read(file, NULL, sizeof(snapshot), &pos);
+    else if (strcmp(how, "null-file") == 0)
+        *r = (int)op->fops->read(NULL, (char __user *)snapshot, sizeof(snapshot), &pos);
+    else if (strcmp(how, "null-position") == 0)
+        *r = (int)op->fops->read(file, (char __user *)snapshot, sizeof(snapshot), NULL);
+    else
+        return -EINVAL;
+    return 0;
+}
+
 static int probe_call(const char *name, const char *how, char *reply, size_t room)
 {
     const struct probe_op *op = NULL;
@@ -159,17 +181,75 @@ static int probe_call(const char *name, const char *how, char *reply, size_t roo
             op = &probe_ops[i];
     if (!op)
         return -EINVAL;
-    fn = op->is_release ? op->fops->release : op->fops->open;
     probe_fresh_file(&inode, &dentry, &file, TOLM_MINOR_CTL);
+    if (op->kind == PROBE_READ) {
+        if (probe_read_call(op, &file, how, &r))
+            return -EINVAL;
+        snprintf(reply, room, "%d", r);
+        return 0;
+    }
+    fn = op->kind == PROBE_RELEASE ? op->fops->release : op->fops->open;
     if (strcmp(how, "null-inode") == 0)
         r = fn(NULL, &file);
     else if (strcmp(how, "null-file") == 0)
         r = fn(&inode, NULL);
-    else if (strcmp(how, "unbound") == 0 && op->is_release)
+    else if (strcmp(how, "unbound") == 0 && op->kind == PROBE_RELEASE)
         r = fn(&inode, &file);
     else
         return -EINVAL;
     snprintf(reply, room, "%d", r);
+    return 0;
+}
+
+/*
+ * Statistics polling as the control commands run it: the event channel's poll_timer re-arms
+ * itself every period, and poll_request holds the request that started it.
+ */
+static unsigned long probe_poll_ticks;
+
+static void probe_poll_tick(unsigned long data)
+{
+    struct tolm_event_channel *ch = &tolm_global.event_channel;
+
+    printk(KERN_INFO "tolm_probe: poll timer %lu\n", ++probe_poll_ticks);
+    mod_timer(&ch->poll_timer, jiffies + msecs_to_jiffies((unsigned int)data));
+}
+
+static int probe_all_zero(const void *data, size_t size)
+{
+    const u8 *bytes = data;
+    size_t i;
+
+    for (i = 0; i < size; i++)
+        if (bytes[i])
+            return 0;
+    return 1;
+}
+
+static int probe_poll_timer(const char *period_text, char *reply, size_t room)
+{
+    struct tolm_event_channel *ch = &tolm_global.event_channel;
+    struct tolm_channel *ctl = &tolm_global.ctl_channel.common;
+
+    if (period_text) {
+        char *end;
+        long period = simple_strtol(period_text, &end, 10);
+
+        if (*end || period <= 0)
+            return -EINVAL;
+        down(&ctl->sema);
+        memset(&ch->poll_request, 0xa5, sizeof(ch->poll_request));
+        ch->poll_request.period_ms = (s32)period;
+        ch->poll_request.if_count = 1;
+        setup_timer(&ch->poll_timer, probe_poll_tick, (unsigned long)period);
+        mod_timer(&ch->poll_timer, jiffies + msecs_to_jiffies((unsigned int)period));
+        up(&ctl->sema);
+    }
+    snprintf(reply, room, "function %s, %s, poll_timer %s, poll_request %s",
+             ch->poll_timer.function ? "set" : "null",
+             timer_pending(&ch->poll_timer) ? "pending" : "not pending",
+             probe_all_zero(&ch->poll_timer, sizeof(ch->poll_timer)) ? "zero" : "not zero",
+             probe_all_zero(&ch->poll_request, sizeof(ch->poll_request)) ? "zero" : "not zero");
     return 0;
 }
 
@@ -202,6 +282,8 @@ static int probe_run(char *words[], int n, char *reply, size_t room)
         return probe_close(reply, room);
     if (n == 3 && strcmp(words[0], "call") == 0)
         return probe_call(words[1], words[2], reply, room);
+    if ((n == 1 || n == 2) && strcmp(words[0], "poll-timer") == 0)
+        return probe_poll_timer(n == 2 ? words[1] : NULL, reply, room);
     if (n == 3 && strcmp(words[0], "publish") == 0) {
         char *end;
         long major = simple_strtol(words[2], &end, 10);

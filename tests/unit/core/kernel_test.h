@@ -1,7 +1,7 @@
 #ifndef TESTS_UNIT_CORE_KERNEL_TEST_H
 #define TESTS_UNIT_CORE_KERNEL_TEST_H
 
-// A freshly booted board per test, and kernel code run as a system call of a process.
+// The board of BootedBoard, and kernel code run as a system call of a process.
 
 #include <string>
 #include <vector>
@@ -12,13 +12,11 @@
 #include <emu/log.h>
 #include <emu/process.h>
 #include "kernel/syscall.h"
+#include "board_fixture.h"
 
-class KernelTest : public testing::Test
+class KernelTest : public board_test::BootedBoard
 {
   protected:
-    void SetUp() override { emu::boot(); }
-    void TearDown() override { emu::shutdown(); }
-
     // Runs body in the kernel as a system call of pid and waits for the result.
     template <class F>
     static emu::Outcome syscall_in(emu::Pid pid, F body)

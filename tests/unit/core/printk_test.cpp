@@ -6,6 +6,7 @@
 #include <emu/boot.h>
 #include <emu/log.h>
 #include "linux/kernel.h"
+#include "board_fixture.h"
 
 // printk and the log buffer: levels, lines joined across calls, the reader's marks.
 
@@ -53,11 +54,8 @@ void PrintTo(const PrintkCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class Printk : public testing::TestWithParam<PrintkCase>
+class Printk : public board_test::BootedBoard, public testing::WithParamInterface<PrintkCase>
 {
-  protected:
-    void SetUp() override { emu::boot(); }
-    void TearDown() override { emu::shutdown(); }
 };
 
 TEST_P(Printk, MakesLinesWithLevels)
@@ -92,9 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         PrintkCase{"nothing", {"", "<3>"}, {}, ""}),
     [](const testing::TestParamInfo<PrintkCase> &info) { return std::string(info.param.name); });
 
-TEST(PrintkBuffer, LongMessagesAreCutAt1023Characters)
+using PrintkBuffer = board_test::BootedBoard;
+
+TEST_F(PrintkBuffer, LongMessagesAreCutAt1023Characters)
 {
-    emu::boot();
     std::uint64_t mark = emu::log_mark();
     std::string text(2000, 'x');
     kernel::printk("<6>%s\n", text.c_str());
@@ -104,21 +103,17 @@ TEST(PrintkBuffer, LongMessagesAreCutAt1023Characters)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, std::string(1020, 'x'));
     EXPECT_EQ(lines[1].text, "after");
-    emu::shutdown();
 }
 
-TEST(PrintkBuffer, ReturnsTheCharactersItPrinted)
+TEST_F(PrintkBuffer, PrintkReturnsTheCharactersItPrinted)
 {
-    emu::boot();
     EXPECT_EQ(kernel::printk("<6>abc\n"), 10); // the text, with the level of its line
     EXPECT_EQ(kernel::printk("abc"), 6);
     EXPECT_EQ(kernel::printk("def\n"), 4); // continues the open line
-    emu::shutdown();
 }
 
-TEST(PrintkBuffer, MarksAndClearing)
+TEST_F(PrintkBuffer, ReadsFromAMarkAndKeepsMarksValidAcrossAClear)
 {
-    emu::boot();
     kernel::printk("<6>one\n");
     std::uint64_t mark = emu::log_mark();
     kernel::printk("<6>two\n<6>three\n");
@@ -128,12 +123,10 @@ TEST(PrintkBuffer, MarksAndClearing)
     EXPECT_TRUE(lines_since(0).empty());
     kernel::printk("<6>four\n");
     EXPECT_EQ(lines_since(mark), (std::vector<Line>{{6, "four"}}));
-    emu::shutdown();
 }
 
-TEST(PrintkBuffer, OldLinesLeaveAFullBuffer)
+TEST_F(PrintkBuffer, OldLinesLeaveAFullBuffer)
 {
-    emu::boot();
     std::string text(1000, 'y');
     for (int i = 0; i < 300; i++)
         kernel::printk("<6>%d %s\n", i, text.c_str());
@@ -142,7 +135,6 @@ TEST(PrintkBuffer, OldLinesLeaveAFullBuffer)
     EXPECT_LT(kept.size(), 300u);
     EXPECT_EQ(kept.back().text.substr(0, 4), "299 ");
     EXPECT_GT(kept.front().seq, 0u);
-    emu::shutdown();
 }
 
 } // namespace

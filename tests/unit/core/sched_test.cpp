@@ -95,7 +95,7 @@ TEST_F(OneCpu, UpDoesNotLetTheWaiterRunBeforeTheCallerSleeps)
     EXPECT_EQ(order, (std::vector<pid_t>{reader, writer, reader}));
 }
 
-TEST_F(OneCpu, DownTrylock)
+TEST_F(OneCpu, DownTrylockTakesOnlyAFreeSemaphore)
 {
     emu::Pid p = emu::spawn("p");
     emu::Outcome o = syscall_in(p, [] {
@@ -110,7 +110,7 @@ TEST_F(OneCpu, DownTrylock)
     EXPECT_EQ(o.value, 10);
 }
 
-TEST_F(OneCpu, DownInterruptibleWithASignalAlreadyPending)
+TEST_F(OneCpu, DownInterruptibleWithASignalPendingTakesOnlyAFreeSemaphore)
 {
     emu::Pid p = emu::spawn("p");
     emu::set_signal_action(p, SIGUSR1, emu::Disposition::handler);
@@ -371,7 +371,7 @@ TEST_F(OneCpu, KernelThreadRunsOnceTheCreatorSleepsAndStopsOnRequest)
     EXPECT_EQ(syscall_in(p, [] { return static_cast<long>(kthread_stop(thread)); }).value, 42);
 }
 
-TEST_F(OneCpu, KernelThreadStoppedBeforeItRan)
+TEST_F(OneCpu, AKernelThreadStoppedBeforeItRanNeverRuns)
 {
     emu::Pid p = emu::spawn("insmod");
     emu::Outcome o = syscall_in(p, [] {

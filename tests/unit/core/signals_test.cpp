@@ -215,7 +215,7 @@ TEST_F(Signals, FatalSignalEndsAnIdleProcess)
     EXPECT_THROW(emu::run(p, [] { return 0L; }), std::invalid_argument);
 }
 
-TEST_F(Signals, DispositionsThatCannotChange)
+TEST_F(Signals, FixedDispositionsUnknownSignalsAndMissingProcessesAreRefused)
 {
     emu::Pid p = emu::spawn("p");
     EXPECT_EQ(emu::set_signal_action(p, SIGKILL, emu::Disposition::ignore), -EINVAL);
@@ -252,7 +252,7 @@ TEST_F(Signals, IgnoringAPendingSignalDiscardsIt)
     EXPECT_EQ(kept.value, 0);
 }
 
-TEST_F(Signals, ProcessExitStatus)
+TEST_F(Signals, AnExitedProcessLeavesItsStatus)
 {
     emu::Pid p = emu::spawn("p");
     emu::Outcome o = emu::run(p, [] {

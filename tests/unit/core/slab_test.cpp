@@ -59,7 +59,7 @@ TEST_F(Slab, CountsLiveBlocksPerOwner)
     });
 }
 
-TEST_F(Slab, ZeroingAndEdgeSizes)
+TEST_F(Slab, KzallocZeroesAndOnlyAnOversizedRequestFails)
 {
     emu::Pid p = emu::spawn("p");
     emu::Outcome o = syscall_in(p, [] {
@@ -79,7 +79,7 @@ TEST_F(Slab, ZeroingAndEdgeSizes)
     EXPECT_TRUE(bug_reports().empty());
 }
 
-TEST_F(Slab, InjectedFailures)
+TEST_F(Slab, AnInjectedFailureHitsTheNthAllocationOfItsModule)
 {
     struct Case {
         const char *name;
@@ -124,7 +124,7 @@ TEST_F(Slab, InjectedFailures)
     }
 }
 
-TEST_F(Slab, SeveralInjectionsAndClearing)
+TEST_F(Slab, InjectionsFireEachAtItsTurnUntilCleared)
 {
     emu::Pid p = emu::spawn("p");
     emu::fail_kmalloc_next();

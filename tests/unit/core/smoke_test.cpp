@@ -12,7 +12,7 @@ namespace
 
 using Smoke = KernelTest;
 
-TEST_F(Smoke, SystemCallRunsInProcess)
+TEST_F(Smoke, ASystemCallRunsInItsProcess)
 {
     emu::Pid p = emu::spawn("cat");
     emu::Outcome o = syscall_in(p, [] { return static_cast<long>(current->pid); });

@@ -15,7 +15,7 @@ int sign(int v)
     return (v > 0) - (v < 0);
 }
 
-TEST(KernelString, Compare)
+TEST(KernelStrings, CompareAsUnsignedCharactersUpToTheLimit)
 {
     struct Case {
         const char *a, *b;
@@ -33,7 +33,7 @@ TEST(KernelString, Compare)
     }
 }
 
-TEST(KernelString, BoundedCopies)
+TEST(KernelStrings, BoundedCopiesCutTerminateOrPadAsTheKernelDoes)
 {
     struct Case {
         const char *src;
@@ -61,7 +61,7 @@ TEST(KernelString, BoundedCopies)
     EXPECT_EQ(std::string(padded, 6), "abcdeZ"); // unterminated, as the kernel leaves it
 }
 
-TEST(KernelString, Appending)
+TEST(KernelStrings, AppendAndMeasureWithinTheirBounds)
 {
     char buf[32] = "driver/";
     EXPECT_EQ(kernel::strcat(buf, "tolm"), buf);
@@ -74,7 +74,7 @@ TEST(KernelString, Appending)
     EXPECT_EQ(kernel::strnlen("ab", 5), 2u);
 }
 
-TEST(KernelString, Search)
+TEST(KernelStrings, StrchrFindsTheFirstMatchOrTheTerminator)
 {
     const char *s = "a:b:c";
     EXPECT_EQ(kernel::strchr(s, ':'), s + 1);

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Timers = KernelTest;
 
-TEST_F(Timers, ReArmingFromTheExpiry)
+TEST_F(Timers, ATimerReArmedByItsExpiryRunsAgainNoSoonerThanTheNextTick)
 {
     struct Case {
         unsigned long step;

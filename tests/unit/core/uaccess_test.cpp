@@ -175,7 +175,7 @@ TEST_F(UserMemory, NullIsNeverMapped)
     EXPECT_EQ(o.value, -EFAULT);
 }
 
-TEST_F(UserMemory, ClearUserAndGetPutUser)
+TEST_F(UserMemory, ClearUserGetUserAndPutUserStopAtUnmappedMemory)
 {
     emu::UserAddr a = two_pages(rw, -1);
     std::vector<std::uint8_t> ones(64, 1);
@@ -200,7 +200,7 @@ TEST_F(UserMemory, ClearUserAndGetPutUser)
     EXPECT_EQ(value, 0x01020304u); // in the board's own byte order
 }
 
-TEST_F(UserMemory, StrncpyFromUser)
+TEST_F(UserMemory, StrncpyFromUserStopsAtTheTerminatorOrTheCount)
 {
     emu::UserAddr a = two_pages(rw, -1);
     const char text[] = "tolm";
@@ -229,7 +229,7 @@ TEST_F(UserMemory, StrncpyFromUser)
     }
 }
 
-TEST_F(UserMemory, MappingRules)
+TEST_F(UserMemory, MapProtectAndUnmapCheckTheirArgumentsAndTakeEffect)
 {
     struct Case {
         emu::UserAddr addr;

@@ -19,6 +19,7 @@
 #include <emu/log.h>
 #include "kernel/cpu.h"
 #include "mrfifo.h"
+#include "board_fixture.h"
 #include "trace.h"
 
 namespace fifo_test
@@ -46,20 +47,18 @@ inline std::vector<unsigned char> frame_bytes(int serial, int length)
     return bytes;
 }
 
-// A freshly booted board with the assertion reports and the CRIT traces enabled, the flood limit
+// The board of BootedBoard with the assertion reports and the CRIT traces enabled, the flood limit
 // untouched and the log empty.
-class FifoTest : public ::testing::Test
+class FifoTest : public board_test::BootedBoard
 {
   protected:
     void SetUp() override
     {
-        emu::boot();
+        BootedBoard::SetUp();
         debug_level = TRACE_CRIT | TRACE_ASSERT;
         nPreventFlood = 0;
         mark_ = emu::log_mark();
     }
-
-    void TearDown() override { EXPECT_THAT(emu::take_bug_reports(), ::testing::IsEmpty()); }
 
     // Runs FIFO code on the CPU, as the driver would (here as an interrupt of the CPU). The flood
     // limit starts over, so that every report of the call is printed.

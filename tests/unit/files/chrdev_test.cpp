@@ -41,11 +41,11 @@ struct RegistrationCase {
     const char *devices; // the lines of /proc/devices after the kernel's own
 };
 
-class RegistrationTest : public ChrdevTest, public ::testing::WithParamInterface<RegistrationCase>
+class Registration : public ChrdevTest, public ::testing::WithParamInterface<RegistrationCase>
 {
 };
 
-TEST_P(RegistrationTest, ResultsAndDeviceList)
+TEST_P(Registration, GivesTheKernelsResultsAndListsTheDevices)
 {
     for (const Step &step : GetParam().steps)
         EXPECT_EQ(command(step.command), step.result) << step.command;
@@ -80,7 +80,7 @@ const RegistrationCase registration_cases[] = {
      "  7 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Chrdev, RegistrationTest, ::testing::ValuesIn(registration_cases),
+INSTANTIATE_TEST_SUITE_P(Chrdev, Registration, ::testing::ValuesIn(registration_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChrdevTest, MajorZeroIsBusyWhenEveryMajorIsTaken)
@@ -111,11 +111,11 @@ struct OpenCase {
     long result;
 };
 
-class NodeOpenTest : public FilesTest, public ::testing::WithParamInterface<OpenCase>
+class OpeningANode : public FilesTest, public ::testing::WithParamInterface<OpenCase>
 {
 };
 
-TEST_P(NodeOpenTest, OpenOfANode)
+TEST_P(OpeningANode, ReachesTheDriverOnlyForARegisteredCharacterDevice)
 {
     ASSERT_EQ(insmod("vfs_probe"), 0);
     const OpenCase &c = GetParam();
@@ -139,7 +139,7 @@ const OpenCase node_open_cases[] = {
     {"socket_node", S_IFSOCK, 0, 0, -ENXIO},
 };
 
-INSTANTIATE_TEST_SUITE_P(Chrdev, NodeOpenTest, ::testing::ValuesIn(node_open_cases),
+INSTANTIATE_TEST_SUITE_P(Chrdev, OpeningANode, ::testing::ValuesIn(node_open_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FilesTest, OpenAfterUnregisterFindsNoDevice)

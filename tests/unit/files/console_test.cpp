@@ -153,13 +153,13 @@ struct ConsoleWriteCase {
     long result; // also the bytes that reach the output
 };
 
-class ConsoleWriteTest : public FilesTest, public ::testing::WithParamInterface<ConsoleWriteCase>
+class ConsoleWrite : public FilesTest, public ::testing::WithParamInterface<ConsoleWriteCase>
 {
 };
 
 // The console takes a write 2048 bytes at a time: a chunk that cannot be copied whole is not
 // written, and the chunks before it are the result.
-TEST_P(ConsoleWriteTest, WrittenChunkByChunk)
+TEST_P(ConsoleWrite, IsCopiedChunkByChunkUpToABadChunk)
 {
     const ConsoleWriteCase &c = GetParam();
     std::string data;
@@ -182,7 +182,7 @@ const ConsoleWriteCase console_write_cases[] = {
     {"nothing_mapped", 0, 1, -EFAULT},
 };
 
-INSTANTIATE_TEST_SUITE_P(Console, ConsoleWriteTest, ::testing::ValuesIn(console_write_cases),
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleWrite, ::testing::ValuesIn(console_write_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FilesTest, OneConsoleWriterAtATime)

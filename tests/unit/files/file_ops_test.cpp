@@ -63,11 +63,11 @@ struct AbsentCase {
     long result;
 };
 
-class AbsentOperationTest : public ProbeTest, public ::testing::WithParamInterface<AbsentCase>
+class AbsentOperation : public ProbeTest, public ::testing::WithParamInterface<AbsentCase>
 {
 };
 
-TEST_P(AbsentOperationTest, KernelDefault)
+TEST_P(AbsentOperation, GetsTheKernelsDefaultAnswer)
 {
     const AbsentCase &c = GetParam();
     long fd = open(paths[0], c.flags);
@@ -101,7 +101,7 @@ const AbsentCase absent_cases[] = {
     {"write_on_read_only", O_RDONLY, 1, -EBADF},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, AbsentOperationTest, ::testing::ValuesIn(absent_cases),
+INSTANTIATE_TEST_SUITE_P(Files, AbsentOperation, ::testing::ValuesIn(absent_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct AccessCase {

@@ -29,11 +29,11 @@ struct DispatchCase {
     long result;
 };
 
-class IoctlDispatchTest : public IoctlTest, public ::testing::WithParamInterface<DispatchCase>
+class IoctlDispatch : public IoctlTest, public ::testing::WithParamInterface<DispatchCase>
 {
 };
 
-TEST_P(IoctlDispatchTest, Result)
+TEST_P(IoctlDispatch, GivesTheDriversAnswerOrTheKernelsDefault)
 {
     const DispatchCase &c = GetParam();
     long fd = open(paths[c.minor], O_RDONLY);
@@ -55,7 +55,7 @@ const DispatchCase dispatch_cases[] = {
     {"fionread_goes_to_the_driver", 1, FIONREAD, -ENOTTY},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, IoctlDispatchTest, ::testing::ValuesIn(dispatch_cases),
+INSTANTIATE_TEST_SUITE_P(Files, IoctlDispatch, ::testing::ValuesIn(dispatch_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(IoctlTest, FionbioSetsAndClearsNonblock)
@@ -124,7 +124,7 @@ TEST_F(IoctlTest, FionreadOnARegularFileCountsWhatIsLeft)
     EXPECT_EQ(left, 6);
 }
 
-TEST_F(IoctlTest, BadDescriptor)
+TEST_F(IoctlTest, ABadDescriptorFailsWithEbadf)
 {
     EXPECT_EQ(ioctl(5, FIONBIO, int_arg(1)), -EBADF);
     EXPECT_EQ(ioctl(-1, probe_locked), -EBADF);

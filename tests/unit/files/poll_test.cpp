@@ -105,11 +105,11 @@ struct TimeoutCase {
     unsigned long ticks; // the poll ends at this tick, not one before
 };
 
-class PollTimeoutTest : public PollTest, public ::testing::WithParamInterface<TimeoutCase>
+class PollWithATimeout : public PollTest, public ::testing::WithParamInterface<TimeoutCase>
 {
 };
 
-TEST_P(PollTimeoutTest, EndsWhenTheTimeoutHasPassed)
+TEST_P(PollWithATimeout, EndsWhenTheTimeoutHasPassed)
 {
     const TimeoutCase &c = GetParam();
     emu::Job job = start_poll(c.timeout_ms);
@@ -130,7 +130,7 @@ const TimeoutCase timeout_cases[] = {
     {"half_a_second", 500, 50},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, PollTimeoutTest, ::testing::ValuesIn(timeout_cases),
+INSTANTIATE_TEST_SUITE_P(Files, PollWithATimeout, ::testing::ValuesIn(timeout_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PollTest, NoDescriptorsWaitsForTheTimeout)
@@ -151,11 +151,11 @@ struct SignalCase {
     bool killed;
 };
 
-class PollSignalTest : public PollTest, public ::testing::WithParamInterface<SignalCase>
+class PollSignal : public PollTest, public ::testing::WithParamInterface<SignalCase>
 {
 };
 
-TEST_P(PollSignalTest, InterruptedBySignals)
+TEST_P(PollSignal, EndsThePollOrLetsItGoOnByItsDisposition)
 {
     const SignalCase &c = GetParam();
     ASSERT_EQ(emu::set_signal_action(poller, c.sig, c.disposition), 0);
@@ -183,7 +183,7 @@ const SignalCase signal_cases[] = {
     {"terminating_default", emu::Disposition::default_action, SIGTERM, 0, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, PollSignalTest, ::testing::ValuesIn(signal_cases),
+INSTANTIATE_TEST_SUITE_P(Files, PollSignal, ::testing::ValuesIn(signal_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A stop signal (the board's processes are never stopped) restarts the call; the restarted poll
@@ -211,11 +211,11 @@ struct MaskCase {
     short revents;
 };
 
-class PollMaskTest : public PollTest, public ::testing::WithParamInterface<MaskCase>
+class PollMask : public PollTest, public ::testing::WithParamInterface<MaskCase>
 {
 };
 
-TEST_P(PollMaskTest, Revents)
+TEST_P(PollMask, ReventsShowTheRequestedEventsAndErrorsAlways)
 {
     const MaskCase &c = GetParam();
     set_ready(c.ready);
@@ -236,7 +236,7 @@ const MaskCase mask_cases[] = {
     {"negative_descriptor_skipped", 3, POLLIN, POLLIN, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, PollMaskTest, ::testing::ValuesIn(mask_cases),
+INSTANTIATE_TEST_SUITE_P(Files, PollMask, ::testing::ValuesIn(mask_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PollTest, CountsTheDescriptorsWithEvents)
@@ -253,7 +253,7 @@ TEST_F(PollTest, CountsTheDescriptorsWithEvents)
     EXPECT_THAT(revents(sh, fds.size()), ElementsAre(POLLIN, 0, 0, POLLOUT, POLLNVAL));
 }
 
-TEST_F(PollTest, ArrayErrors)
+TEST_F(PollTest, ABadDescriptorArrayFailsThePoll)
 {
     long a = open(pollable, O_RDONLY);
     const emu::PollFd entry{static_cast<std::int32_t>(a), POLLIN, 0};

@@ -33,11 +33,11 @@ class ProcTest : public FilesTest
     std::vector<std::string> load_warnings;
 };
 
-class ProcOffsetTest : public ProcTest, public ::testing::WithParamInterface<const char *>
+class ProcRead : public ProcTest, public ::testing::WithParamInterface<const char *>
 {
 };
 
-TEST_P(ProcOffsetTest, SplitReadsAtEveryOffset)
+TEST_P(ProcRead, SplitAtEveryOffsetGivesTheWholeText)
 {
     const std::string path = std::string("/proc/") + GetParam();
     for (std::size_t k = 0; k <= text.size() + 1; k++) {
@@ -55,7 +55,7 @@ TEST_P(ProcOffsetTest, SplitReadsAtEveryOffset)
     }
 }
 
-TEST_P(ProcOffsetTest, ReadAfterSeekingToEveryOffset)
+TEST_P(ProcRead, AfterSeekingToEveryOffsetGivesTheRest)
 {
     const std::string path = std::string("/proc/") + GetParam();
     long fd = open(path, O_RDONLY);
@@ -71,7 +71,7 @@ TEST_P(ProcOffsetTest, ReadAfterSeekingToEveryOffset)
     EXPECT_EQ(close(fd), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Proc, ProcOffsetTest,
+INSTANTIATE_TEST_SUITE_P(Proc, ProcRead,
                          ::testing::Values("vfs_proc/whole", "vfs_proc/whole_eof",
                                            "vfs_proc/chunks", "vfs_proc/sub/leaf",
                                            "driver/vfs_proc"),
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Proc, ProcOffsetTest,
                              return name;
                          });
 
-TEST_F(ProcTest, RecordsCountedThroughStart)
+TEST_F(ProcTest, ReadsThroughStartCountRecordsNotBytes)
 {
     long fd = open("/proc/vfs_proc/records", O_RDONLY);
     std::string part;
@@ -110,7 +110,7 @@ TEST_F(ProcTest, ReadProcErrorIsTheReadsResult)
     EXPECT_EQ(close(fd), 0);
 }
 
-TEST_F(ProcTest, ReadIntoBadMemory)
+TEST_F(ProcTest, AReadIntoBadMemoryFailsOrStopsAtTheUnmappedPage)
 {
     long fd = open("/proc/vfs_proc/whole", O_RDONLY);
     EXPECT_EQ(in(sh, [&] { return emu::sys_read(static_cast<int>(fd), 0x80000000u, 4); }), -EFAULT);
@@ -126,11 +126,11 @@ struct WriteCase {
     long result;
 };
 
-class ProcWriteTest : public ProcTest, public ::testing::WithParamInterface<WriteCase>
+class ProcWrite : public ProcTest, public ::testing::WithParamInterface<WriteCase>
 {
 };
 
-TEST_P(ProcWriteTest, WriteResult)
+TEST_P(ProcWrite, IsTakenByWriteProcOrFailsWithEio)
 {
     EXPECT_EQ(echo(GetParam().path, "abc"), GetParam().result);
 }
@@ -143,7 +143,7 @@ const WriteCase write_cases[] = {
     {"kernel_text", "/proc/devices", -EIO},
 };
 
-INSTANTIATE_TEST_SUITE_P(Proc, ProcWriteTest, ::testing::ValuesIn(write_cases),
+INSTANTIATE_TEST_SUITE_P(Proc, ProcWrite, ::testing::ValuesIn(write_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ProcTest, WrittenTextReadsBack)
@@ -159,11 +159,11 @@ struct ModeCase {
     unsigned int mode;
 };
 
-class ProcModeTest : public ProcTest, public ::testing::WithParamInterface<ModeCase>
+class ProcEntryMode : public ProcTest, public ::testing::WithParamInterface<ModeCase>
 {
 };
 
-TEST_P(ProcModeTest, Mode)
+TEST_P(ProcEntryMode, FollowsTheModeItWasCreatedWith)
 {
     emu::NodeInfo info{};
     ASSERT_EQ(emu::stat_node(GetParam().path, &info), 0);
@@ -177,7 +177,14 @@ const ModeCase mode_cases[] = {
     {"/proc/driver", S_IFDIR | 0555},          {"/proc/devices", S_IFREG | 0444},
 };
 
-INSTANTIATE_TEST_SUITE_P(Proc, ProcModeTest, ::testing::ValuesIn(mode_cases));
+INSTANTIATE_TEST_SUITE_P(Proc, ProcEntryMode, ::testing::ValuesIn(mode_cases),
+                         [](const auto &info) {
+                             std::string name = info.param.path + 1;
+                             for (char &ch : name)
+                                 if (ch == '/')
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST_F(ProcTest, CreationNeedsEveryDirectoryOnThePath)
 {
@@ -195,7 +202,7 @@ TEST_F(ProcTest, DuplicateNameIsWarnedAboutAndTheNewerEntryFound)
     EXPECT_EQ(cat("/proc/vfs_proc/twin"), text);
 }
 
-TEST_F(ProcTest, EntryRemovedWhileOpen)
+TEST_F(ProcTest, AnEntryRemovedWhileOpenFailsTheCallsOnItsFile)
 {
     long fd = open("/proc/vfs_proc/stored", O_RDWR);
     ASSERT_GE(fd, 0);

@@ -20,7 +20,7 @@ struct TreeCase {
     unsigned int mode = 0; // for mknod_mode
 };
 
-class TreeTest : public FilesTest, public ::testing::WithParamInterface<TreeCase>
+class TreeOperation : public FilesTest, public ::testing::WithParamInterface<TreeCase>
 {
   protected:
     void SetUp() override
@@ -58,7 +58,7 @@ class TreeTest : public FilesTest, public ::testing::WithParamInterface<TreeCase
     }
 };
 
-TEST_P(TreeTest, Result)
+TEST_P(TreeOperation, GivesTheKernelsResult)
 {
     long result = run(GetParam());
     // Opens that succeed give the lowest free descriptor, 3 (0, 1 and 2 are the console).
@@ -113,7 +113,7 @@ const TreeCase tree_cases[] = {
     {"rmdir_root", Op::rmdir, "/", -EBUSY},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tree, TreeTest, ::testing::ValuesIn(tree_cases),
+INSTANTIATE_TEST_SUITE_P(Tree, TreeOperation, ::testing::ValuesIn(tree_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FilesTest, NodesShowTheirTypeModeAndNumber)
@@ -180,7 +180,7 @@ TEST_F(FilesTest, RegularFileKeepsWhatIsWritten)
     EXPECT_EQ(info.mode, S_IFREG | 0644u);
 }
 
-TEST_F(FilesTest, DescriptorLimit)
+TEST_F(FilesTest, AProcessHasAtMost1024Descriptors)
 {
     long fd = 0;
     for (int i = 3; i < 1024; i++)

@@ -158,7 +158,7 @@ TEST(ModinfoTest, ShowsTagsThenParametersWithDescriptionAndType)
                             "parm:           text (charp)"));
 }
 
-TEST(ModinfoTest, AModuleWithoutParameters)
+TEST(ModinfoTest, ShowsOnlyTheTagsOfAModuleWithoutParameters)
 {
     const std::string path = emu::module_path("fresh_data");
     auto info = emu::modinfo(path.c_str());

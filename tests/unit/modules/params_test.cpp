@@ -30,11 +30,11 @@ std::string shown(const std::string &values)
     return "params: " + values;
 }
 
-class ParamTest : public ModuleTest, public ::testing::WithParamInterface<ParamCase>
+class ParameterWord : public ModuleTest, public ::testing::WithParamInterface<ParamCase>
 {
 };
 
-TEST_P(ParamTest, SetsOrRefuses)
+TEST_P(ParameterWord, SetsItsParameterOrRefusesTheLoad)
 {
     const ParamCase &c = GetParam();
     EXPECT_EQ(insmod("params", c.args), c.result);
@@ -43,7 +43,7 @@ TEST_P(ParamTest, SetsOrRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Integers, ParamTest,
+    Integers, ParameterWord,
     ::testing::Values(
         ParamCase{"none", "", 0, {shown(defaults)}},
         ParamCase{"decimal",
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(
-    BoolsAndStrings, ParamTest,
+    BoolsAndStrings, ParameterWord,
     ::testing::Values(
         ParamCase{"bare_bool_sets_it",
                   "flag",

@@ -35,7 +35,9 @@ TEST_F(ModuleTest, ProcModulesListsNameSizeCountUsersStateAddress)
     ASSERT_EQ(insmod("exporter"), 0);
     ASSERT_EQ(insmod("importer"), 0);
     ASSERT_EQ(insmod("proprietary_user"), 0);
-    const std::string address = "0x[0-9a-f]{" + std::to_string(2 * sizeof(void *)) + "}";
+    std::string address = "0x[0-9a-f]{";
+    address += std::to_string(2 * sizeof(void *));
+    address += '}';
     EXPECT_THAT(read_proc_modules(sh),
                 MatchesRegex("proprietary_user [0-9]+ 0 - Live " + address +
                              " \\(P\\)\n"

@@ -15,6 +15,7 @@
 #include <emu/clock.h>
 #include <emu/log.h>
 #include "kernel/cpu.h"
+#include "board_fixture.h"
 #include "trace.h"
 
 namespace trace_test
@@ -28,14 +29,14 @@ inline constexpr unsigned int INFO = TRACE_INFO;
 inline constexpr unsigned int FILE_IO = TRACE_FILE_IO;
 inline constexpr unsigned int TTIMESTAMP = TRACE_TTIMESTAMP;
 
-// A freshly booted board with the facility's state as a new load leaves it, the wall clock at a
+// The board of BootedBoard with the facility's state as a new load leaves it, the wall clock at a
 // second that is not 0 (0 means "no start time yet" to the facility) and the log empty.
-class TraceTest : public ::testing::Test
+class TraceTest : public board_test::BootedBoard
 {
   protected:
     void SetUp() override
     {
-        emu::boot();
+        BootedBoard::SetUp();
         emu::set_wall_clock(1000, 0);
         debug_level = 0;
         std::memset(szTraceBuff + 3, 0, sizeof(szTraceBuff) - 3);
@@ -44,8 +45,6 @@ class TraceTest : public ::testing::Test
         std::memset(trace_name, 0, sizeof(trace_name));
         mark_ = emu::log_mark();
     }
-
-    void TearDown() override { EXPECT_EQ(emu::take_bug_reports(), std::vector<std::string>{}); }
 
     // Runs driver code on the CPU, as the kernel would (here as an interrupt of the CPU).
     template <class F>

@@ -135,7 +135,7 @@ class TraceStamp : public TraceTest, public ::testing::WithParamInterface<StampC
 {
 };
 
-TEST_P(TraceStamp, ElapsedTimeSinceTheFirstStampedLine)
+TEST_P(TraceStamp, IsTheElapsedTimeSinceTheFirstStampedLine)
 {
     const StampCase &c = GetParam();
     debug_level = CRIT | TTIMESTAMP;

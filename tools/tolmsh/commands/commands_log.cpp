@@ -22,8 +22,17 @@ int dmesg(Session &s, Invocation &call)
         else
             usage_error(call);
     }
-    for (const emu::LogLine &l : emu::log_since(0))
-        s.out.out((raw ? "<" + std::to_string(l.level) + ">" : "") + l.text + "\n");
+    for (const emu::LogLine &l : emu::log_since(0)) {
+        std::string line;
+        if (raw) {
+            line += '<';
+            line += std::to_string(l.level);
+            line += '>';
+        }
+        line += l.text;
+        line += '\n';
+        s.out.out(line);
+    }
     if (clear)
         emu::log_clear();
     return 0;

@@ -9,6 +9,7 @@
 #include "commands/commands.h"
 #include "language/script_error.h"
 #include "language/escape.h"
+#include "commands/event_snapshot.h"
 #include "commands/flags.h"
 #include "language/numbers.h"
 #include "commands/processes.h"
@@ -110,23 +111,36 @@ int dup_call(Session &s, Invocation &call)
 int read_call(Session &s, Invocation &call)
 {
     BufferSpec spec = take_buffer_spec(call);
+    int fill = take_fill_byte(call);
     if (call.args.size() != 3)
         usage_error(call);
     int fd = fd_argument(call, 1);
     uint32_t count = u32_argument(call, 2, "count");
     size_t size = spec.kind == BufferSpec::Short ? spec.usable : count;
-    auto buffer = std::make_shared<UserBuffer>(call.process->pid, spec, size, "");
+    std::string before = fill < 0 ? "" : std::string(size, static_cast<char>(fill));
+    auto buffer = std::make_shared<UserBuffer>(call.process->pid, spec, size, before);
     emu::UserAddr addr = buffer->address();
+    // Known before the call: the descriptor may be closed by the time it returns.
+    bool events = reads_event_channel(call.process->pid, fd);
+    Process *process = call.process;
     SystemCall sc;
     sc.text.name = "read";
     sc.text.in = {std::to_string(fd)};
     sc.text.has_out = true;
     sc.enter = [fd, addr, count] { return emu::sys_read(fd, addr, count); };
-    sc.leave = [&s, buffer, count](long result, CallText &text, std::string &after) {
+    // A filled buffer is dumped whole, to show what the call wrote beyond its result.
+    long dumped = fill < 0 ? -1 : static_cast<long>(size);
+    sc.leave = [&s, buffer, count, events, process, dumped](long result, CallText &text,
+                                                            std::string &after) {
         text.out = {result >= 0 ? shown_bytes(s, *buffer, static_cast<size_t>(result))
                                 : address_text(buffer->address()),
                     std::to_string(count)};
-        after = dump_of(s, *buffer, result);
+        std::string snapshot;
+        if (events && result == static_cast<long>(event_snapshot_size) &&
+            buffer->read(event_snapshot_size, snapshot))
+            for (const std::string &line : event_snapshot_lines(snapshot))
+                after += s.processes().prefix(*process) + "  " + line + "\n";
+        after += dump_of(s, *buffer, dumped < 0 ? result : dumped);
     };
     sc.buffer = buffer;
     return make_call(s, call, std::move(sc));
@@ -239,7 +253,9 @@ int poll_call(Session &s, Invocation &call)
             return;
         std::vector<emu::PollFd> after(nfds);
         memcpy(after.data(), now.data(), now.size());
-        text.note = "(" + pollfds_text(after, true) + ")";
+        text.note = '(';
+        text.note += pollfds_text(after, true);
+        text.note += ')';
     };
     sc.buffer = buffer;
     return make_call(s, call, std::move(sc));
@@ -324,7 +340,8 @@ const Command commands[] = {
     {"open", "open PATH [FLAGS] [MODE]", "open a file: FLAGS such as O_RDWR|O_NONBLOCK",
      Command::SystemCall, open_call},
     {"close", "close FD", "close a file descriptor", Command::SystemCall, close_call},
-    {"read", "read FD COUNT [buf=KIND]", "read into a buffer of COUNT bytes", Command::SystemCall,
+    {"read", "read FD COUNT [buf=KIND] [fill=BYTE]",
+     "read into a buffer of COUNT bytes (each BYTE before the call)", Command::SystemCall,
      read_call},
     {"write", "write FD DATA [COUNT] [buf=KIND]", "write DATA (escapes such as \\n \\x00 decoded)",
      Command::SystemCall, write_call},

@@ -1,7 +1,9 @@
-// The board's clocks: sleep and tick move virtual time, date shows and sets the wall clock.
+// The board's clocks: sleep and tick move virtual time, date shows and sets the wall clock, timers
+// lists what is due.
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "language/arguments.h"
 #include "commands/commands.h"
@@ -10,6 +12,7 @@
 #include "session.h"
 
 #include <emu/clock.h>
+#include <emu/timers.h>
 
 namespace tolmsh
 {
@@ -144,6 +147,17 @@ int clock_command(Session &s, Invocation &call)
     return 0;
 }
 
+// One line per pending timer, in the order they will run: "EXPIRES FIRED MODULE:FUNCTION".
+int timers(Session &s, Invocation &call)
+{
+    if (call.args.size() != 1)
+        usage_error(call);
+    for (const emu::PendingTimer &t : emu::pending_timers())
+        s.out.out(std::to_string(t.expires) + " " + std::to_string(t.fired) + " " + t.module + ":" +
+                  t.function + "\n");
+    return 0;
+}
+
 const Command commands[] = {
     {"sleep", "sleep SECONDS|Nms", "let the board's time pass: due timers run, sleepers wake",
      Command::Shell, sleep_command},
@@ -152,6 +166,8 @@ const Command commands[] = {
      Command::Shell, date},
     {"clock", "clock", "show jiffies, the monotonic clock and the wall clock", Command::Shell,
      clock_command},
+    {"timers", "timers", "list the pending timers: EXPIRES FIRED MODULE:FUNCTION", Command::Shell,
+     timers},
 };
 
 } // namespace

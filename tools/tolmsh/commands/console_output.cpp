@@ -18,7 +18,10 @@ std::string prefix_of(const ProcessTable &processes, emu::Pid pid)
     for (const auto &p : processes.all())
         if (p->pid == pid)
             return processes.prefix(*p);
-    return "[" + std::to_string(pid) + "] ";
+    std::string prefix = "[";
+    prefix += std::to_string(pid);
+    prefix += "] ";
+    return prefix;
 }
 
 } // namespace

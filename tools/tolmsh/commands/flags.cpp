@@ -112,8 +112,10 @@ std::string open_flags_string(uint32_t flags)
     std::string out = access_modes[flags & emu::board_O_ACCMODE].name;
     uint32_t rest = flags & ~static_cast<uint32_t>(emu::board_O_ACCMODE);
     append_bits(out, rest, open_flags);
-    if (rest)
-        out += "|" + hex(rest);
+    if (rest) {
+        out += '|';
+        out += hex(rest);
+    }
     return out;
 }
 

@@ -41,4 +41,18 @@ BufferSpec take_buffer_spec(Invocation &call)
     return spec;
 }
 
+int take_fill_byte(Invocation &call)
+{
+    for (size_t i = 1; i < call.args.size(); i++) {
+        if (call.args[i].compare(0, 5, "fill=") != 0)
+            continue;
+        long long value = 0;
+        if (!parse_integer(call.args[i].substr(5), value, 0, 255))
+            throw ScriptError(call.args[0] + ": bad fill byte '" + call.args[i] + "'");
+        call.args.erase(call.args.begin() + static_cast<long>(i));
+        return static_cast<int>(value);
+    }
+    return -1;
+}
+
 } // namespace tolmsh

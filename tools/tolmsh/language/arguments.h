@@ -20,6 +20,9 @@ uint32_t u32_argument(const Invocation &call, size_t i, const char *what);
 
 // Removes a "buf=KIND" word from the arguments and returns its spec (Plain when there is none).
 BufferSpec take_buffer_spec(Invocation &call);
+// Takes a "fill=BYTE" argument out of the call's arguments: the byte (a number up to 255), or -1
+// without one.
+int take_fill_byte(Invocation &call);
 
 } // namespace tolmsh
 

@@ -40,7 +40,7 @@ TEST(CommandLine, FindsPrefixResultRedirectionAndBackground)
     EXPECT_TRUE(l.assign_name.empty());
 }
 
-TEST(CommandLine, AssignmentAloneOnALine)
+TEST(CommandLine, TakesANameEqualsValueWordAloneAsAnAssignment)
 {
     CommandLine l = parse("major=254");
     EXPECT_EQ(l.assign_name, "major");

@@ -62,7 +62,7 @@ TEST(Unescape, RefusesHexEscapeWithoutDigits)
     EXPECT_FALSE(unescape(R"(abc\x)", out));
 }
 
-TEST(HexDump, SixteenBytesPerLineWithText)
+TEST(HexDump, ShowsSixteenBytesALineWithTheirText)
 {
     std::string data = "hello, world!\n\x01\x02Z";
     EXPECT_EQ(hex_dump(reinterpret_cast<const uint8_t *>(data.data()), data.size()),

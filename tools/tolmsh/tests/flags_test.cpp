@@ -13,7 +13,7 @@ struct FlagCase {
     std::string shown;
 };
 
-TEST(OpenFlags, BoardValuesByName)
+TEST(OpenFlags, AreReadAndShownByNameWithTheBoardsValues)
 {
     const FlagCase cases[] = {
         {"O_RDONLY", 0, "O_RDONLY"},
@@ -36,7 +36,7 @@ TEST(OpenFlags, BoardValuesByName)
     EXPECT_FALSE(parse_open_flags("", v));
 }
 
-TEST(PollEvents, BoardBitsByName)
+TEST(PollEvents, AreReadAndShownByNameWithTheBoardsBits)
 {
     const FlagCase cases[] = {
         {"POLLIN", 0x1, "POLLIN"},
@@ -55,7 +55,7 @@ TEST(PollEvents, BoardBitsByName)
     }
 }
 
-TEST(IoctlCommands, NamesAndTheBoardEncoding)
+TEST(IoctlCommands, AreReadAndShownByNameOrInTheBoardsEncoding)
 {
     const FlagCase cases[] = {
         {"FIONBIO", 0x667e, "FIONBIO"},

@@ -63,7 +63,7 @@ TEST(LineBuffer, EditsWithShellKeys)
     }
 }
 
-TEST(LineBuffer, EndsLines)
+TEST(LineBuffer, ReportsEnterEndOfFileInterruptAndClearScreen)
 {
     std::vector<std::string> history;
     LineBuffer b(history);

@@ -38,7 +38,7 @@ struct LoadCase {
     Names order;
 };
 
-TEST(ModuleDeps, LoadOrder)
+TEST(ModuleDeps, LoadOrderPutsExportersFirst)
 {
     const LoadCase cases[] = {
         {"no imports", "events", {}, {"events"}},

@@ -48,11 +48,12 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
         {"ls &", "only a system call runs in the background"},
         {"x = ls", "'ls' has no result to keep in a variable"},
         {"echo $undefined", "undefined variable 'undefined'"},
-        {"read 3", "usage: read FD COUNT [buf=KIND]"},
+        {"read 3", "usage: read FD COUNT [buf=KIND] [fill=BYTE]"},
         {"read x 64", "read: bad file descriptor 'x'"},
         {"read 3 -1x", "read: bad count '-1x'"},
         {"read 3 64 buf=bogus", "read: bad buffer 'buf=bogus'"},
         {"read 3 64 buf=short:x", "read: bad buffer 'buf=short:x'"},
+        {"read 3 64 fill=256", "read: bad fill byte 'fill=256'"},
         {"open /x O_BOGUS", "open: bad flags 'O_BOGUS'"},
         {"write 3 \"\\xg\"", "write: bad escape in '\\xg'"},
         {"poll 3 100", "poll: bad entry '3' (FD:EVENTS)"},
@@ -87,7 +88,7 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
         EXPECT_EQ(error_of(line), message) << line;
 }
 
-TEST_F(SessionTest, VariablesAndSubstitution)
+TEST_F(SessionTest, VariablesHoldValuesAndCallResultsUntilUnset)
 {
     run("x=5");
     EXPECT_EQ(run("echo $x ${x}0 \"$(echo a   b)\" $(echo a   b)"), "5 50 a b a b\n");

@@ -60,6 +60,10 @@ long stat_node(const char *path, NodeInfo *info);
 // The entries of the directory at path, newest first: 0, or the errors of stat_node, -ENOTDIR.
 long list_dir(const char *path, std::vector<NodeInfo> *entries);
 
+// The name of the character device registration that covers the device number, as
+// /proc/devices lists it ("tolm"); "" when no driver registered it.
+std::string char_device_name(unsigned int major, unsigned int minor);
+
 struct OpenFileInfo {
     int fd;
     std::string path; // the path of its node in the tree, "" once the node is gone from it

@@ -1,0 +1,26 @@
+#ifndef _EMU_LINUX_ERR_H
+#define _EMU_LINUX_ERR_H
+
+#include "compiler.h"
+
+/* A pointer result may carry a negative errno in the last page of the address space. */
+#define MAX_ERRNO 4095
+
+#define IS_ERR_VALUE(x) unlikely((x) >= (unsigned long)-MAX_ERRNO)
+
+static inline void *ERR_PTR(long error)
+{
+    return (void *)error;
+}
+
+static inline long PTR_ERR(const void *ptr)
+{
+    return (long)ptr;
+}
+
+static inline long IS_ERR(const void *ptr)
+{
+    return IS_ERR_VALUE((unsigned long)ptr);
+}
+
+#endif

@@ -1,0 +1,78 @@
+#!/bin/sh
+# Builds the optimised preset (release), runs every benchmark and ends with one line per figure of
+# bench/ratios.txt: "ratio NAME VALUE LIMIT", VALUE being the benchmark's time per operation divided
+# by its baseline's in this same run (lower is better) and LIMIT the figure to reach. Arguments go to
+# every benchmark program (--benchmark_filter=..., --benchmark_repetitions=N, ...).
+# Exit status: 0 when every figure reaches its limit, 1 when one misses it, 2 when a benchmark
+# program fails or a figure has no runs to compare.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+tools/install-deps.sh host
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+
+runs=$(mktemp -d)
+trap 'rm -rf "$runs"' EXIT
+status=0
+n=0
+while read -r program; do
+    [ -n "$program" ] || continue
+    n=$((n + 1))
+    echo "== $(basename "$program")"
+    "$program" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+        --benchmark_out="$runs/$n.json" --benchmark_out_format=json "$@" || status=2
+done <build/release/bench/benchmarks.txt
+
+# Every run of every benchmark as "NAME NANOSECONDS", from Google Benchmark's JSON output (one
+# member a line; a run's object ends with its closing brace). Aggregates and failed runs are left out.
+for json in "$runs"/*.json; do
+    [ -e "$json" ] && cat "$json"
+done | awk '
+    function value(line) {
+        sub(/^[^:]*: */, "", line)
+        sub(/,$/, "", line)
+        gsub(/"/, "", line)
+        return line
+    }
+    /^ *\{/ { name = ""; type = ""; time = ""; unit = ""; failed = 0 }
+    /^ *"name": / { name = value($0) }
+    /^ *"run_type": / { type = value($0) }
+    /^ *"real_time": / { time = value($0) }
+    /^ *"time_unit": / { unit = value($0) }
+    /^ *"error_occurred": true/ { failed = 1 }
+    /^ *\},?$/ {
+        if (name != "" && type == "iteration" && !failed && time != "") {
+            scale = unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1
+            printf "%s %.6g\n", name, time * scale
+        }
+        name = ""
+    }' >"$runs/times"
+
+awk -v status="$status" '
+    NR == FNR { names[++runs] = $1; ns[runs] = $2; next }
+    /^[ \t]*(#|$)/ { next }
+    # The fastest run of a benchmark: its own name, or its name without the arguments.
+    function fastest(bench,    i, best) {
+        best = -1
+        for (i = 1; i <= runs; i++)
+            if (names[i] == bench || index(names[i], bench "/") == 1)
+                if (best < 0 || ns[i] < best)
+                    best = ns[i]
+        return best
+    }
+    {
+        figure = fastest($2)
+        baseline = fastest($3)
+        if (figure < 0 || baseline <= 0) {
+            printf "bench: no runs of %s to compare\n", figure < 0 ? $2 : $3 > "/dev/stderr"
+            printf "ratio %s missing %s\n", $1, $4
+            status = 2
+            next
+        }
+        ratio = figure / baseline
+        printf "ratio %s %.2f %s\n", $1, ratio, $4
+        if (ratio > $4 + 0 && status == 0)
+            status = 1
+    }
+    END { exit status }' "$runs/times" bench/ratios.txt

@@ -1,0 +1,61 @@
+#include "commands/event_snapshot.h"
+
+#include <cstdio>
+
+#include <emu/fs.h>
+#include <emu/stat.h>
+
+namespace tolmsh
+{
+
+namespace
+{
+
+constexpr size_t slot_size = 29;
+constexpr size_t slots = event_snapshot_size / slot_size;
+static_assert(slots * slot_size == event_snapshot_size);
+
+// The event of each slot; "-" for a slot that no event fills, which should stay zero.
+const char *const slot_names[slots] = {
+    "tolm_usb_bad_probe", "tolm_usb_probe_II", "-", "-", "tolm_cub", "-", "dtmf", "-",
+};
+
+} // namespace
+
+bool reads_event_channel(emu::Pid pid, int fd)
+{
+    for (const emu::OpenFileInfo &f : emu::open_files(pid)) {
+        if (f.fd != fd)
+            continue;
+        emu::NodeInfo node;
+        // A node gone from the tree leaves nothing to tell the device by.
+        if (f.path.empty() || emu::stat_node(f.path.c_str(), &node) != 0)
+            return false;
+        return (node.mode & emu::board_S_IFMT) == emu::board_S_IFCHR && node.minor == 1 &&
+               emu::char_device_name(node.major, node.minor) == "tolm";
+    }
+    return false;
+}
+
+std::vector<std::string> event_snapshot_lines(const std::string &snapshot)
+{
+    std::vector<std::string> lines;
+    if (snapshot.size() < event_snapshot_size)
+        return lines;
+    for (size_t slot = 0; slot < slots; slot++) {
+        std::string hex;
+        bool filled = false;
+        for (size_t i = 0; i < slot_size; i++) {
+            unsigned char b = static_cast<unsigned char>(snapshot[slot * slot_size + i]);
+            char pair[4];
+            std::snprintf(pair, sizeof pair, " %02x", b);
+            hex += pair;
+            filled |= b != 0;
+        }
+        if (filled)
+            lines.push_back("slot " + std::to_string(slot) + " " + slot_names[slot] + ":" + hex);
+    }
+    return lines;
+}
+
+} // namespace tolmsh
