@@ -5,7 +5,8 @@
 #       builds the modules for the real kernel (tools/board-modules.sh when there is one, and
 #       tools/board-test-modules.sh), the initramfs with RUNNER as /init and the SCENARIOs (paths
 #       relative to ROOT), boots it, and splits what the console printed into OUT/out/SCENARIO.out
-#       and OUT/out/SCENARIO.status (its exit status). OUT/console.log keeps the whole of it.
+#       and OUT/out/SCENARIO.status (its exit status). OUT/console.N.log keeps the whole of boot
+#       N: a scenario that leaves the board unclean ends a boot, and the next runs the rest.
 #   board-scenarios.sh check FILECHECK ROOT SCENARIO OUT
 #       checks one scenario's output against its CHECK and BOARD lines, and its status against
 #       its "# EXIT: N" line (0 when it has none), as cmake/run-scenario.sh does for the emulated
@@ -14,6 +15,19 @@
 #       run, then check each; names every scenario that failed.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+
+# Splits a console log: each scenario's lines come between its begin and end lines, into
+# OUT/out/NAME.out and NAME.status; anything else after the boot (the runner's notes) is shown.
+split() {
+    awk -v dir="$2" '
+        /^@@@ boardrun: begin / { base = $4; gsub("/", "_", base); base = dir "/" base;
+                                  file = base ".out"; printf "" > file; started = 1; next }
+        /^@@@ boardrun: end / { print $6 > (base ".status"); close(file); file = ""; next }
+        /^@@@ boardrun: (done|unclean)/ { next }
+        file != "" { print > file; next }
+        started { print "board-scenarios: " $0 > "/dev/stderr" }
+    ' "$1"
+}
 
 run() {
     out=$1 runner=$2 root=$3
@@ -29,24 +43,35 @@ run() {
     "$here/board-test-modules.sh" "$out/test-modules" >"$out/test-modules.log" 2>&1 ||
         { cat "$out/test-modules.log" >&2; exit 1; }
     cp "$out"/test-modules/*.ko "$out/modules/"
-    "$here/board-initramfs.sh" "$out/initrd.gz" "$runner" "$out/modules" "$root" "$@"
-    "$here/board-boot.sh" "$out/initrd.gz" "$out/console.log" || {
-        echo "board-scenarios: the board did not power off; its console:" >&2
-        tail -n 40 "$out/console.log" >&2
-        exit 1
-    }
-    rm -rf "$out/out"
+    rm -rf "$out/out" "$out"/console.*.log
     mkdir -p "$out/out"
-    # Each scenario's lines come between its begin and end lines; anything else (the kernel's
-    # boot, the runner's notes between scenarios) is shown here.
-    awk -v dir="$out/out" '
-        /^@@@ boardrun: begin / { base = $4; gsub("/", "_", base); base = dir "/" base;
-                                  file = base ".out"; printf "" > file; next }
-        /^@@@ boardrun: end / { print $6 > (base ".status"); close(file); file = ""; next }
-        /^@@@ boardrun: done/ { done = 1; next }
-        file != "" { print > file; next }
-        done { print "board-scenarios: after the run: " $0 > "/dev/stderr" }
-    ' "$out/console.log"
+    # One boot runs them all, unless a scenario leaves the board unclean (a process that does not
+    # end, a module that stays, a kernel bug): the runner then stops and the next boot runs the
+    # rest. A scenario that never ends is dropped from the next boot.
+    remaining="$*" boot=0
+    while [ -n "$remaining" ]; do
+        boot=$((boot + 1))
+        log=$out/console.$boot.log
+        # shellcheck disable=SC2086
+        "$here/board-initramfs.sh" "$out/initrd.gz" "$runner" "$out/modules" "$root" $remaining
+        "$here/board-boot.sh" "$out/initrd.gz" "$log" ||
+            echo "board-scenarios: the board did not power off (boot $boot)" >&2
+        split "$log" "$out/out"
+        left=""
+        for s in $remaining; do
+            [ -f "$(piece "$out" "$s").status" ] || left="$left $s"
+        done
+        left=$(echo $left)
+        if [ "$left" = "$remaining" ]; then
+            # None ran to its end: the first one stopped the board.
+            set -- $left
+            echo "board-scenarios: $1 stopped the board (boot $boot); its console:" >&2
+            tail -n 20 "$log" >&2
+            shift
+            left="$*"
+        fi
+        remaining=$left
+    done
 }
 
 # OUT/out/NAME.out for the scenario kernel/nodes.tsh is OUT/out/kernel_nodes.tsh.out.

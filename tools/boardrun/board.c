@@ -124,9 +124,16 @@ __attribute__((noreturn)) void boardrun_main(void)
     for (size_t i = 0; i < nscenarios; i++) {
         out_start_line();
         out_printf("@@@ boardrun: begin %s\n", scenarios[i].path);
-        int status = run_script(base_name(scenarios[i].path), scenarios[i].text);
+        bool clean;
+        int status = run_script(base_name(scenarios[i].path), scenarios[i].text, &clean);
         out_start_line();
         out_printf("@@@ boardrun: end %s status %d\n", scenarios[i].path, status);
+        /* A board that a scenario left unclean (or with a kernel bug) would spoil the next ones:
+         * the host boots a fresh one for them. */
+        if (!clean) {
+            out_printf("@@@ boardrun: unclean\n");
+            break;
+        }
         reset_tree();
     }
     out_printf("@@@ boardrun: done\n");

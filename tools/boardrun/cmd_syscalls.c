@@ -6,6 +6,7 @@
 #include "channel.h"
 #include "commands.h"
 #include "escape.h"
+#include "event_snapshot.h"
 #include "fail.h"
 #include "flags.h"
 #include "lib.h"
@@ -140,38 +141,70 @@ static int dup_call(struct invocation *call)
     return descriptor_call(call, "dup", SYS_dup);
 }
 
-static void read_leave(const struct call *c, long result, struct text *out, struct text *note,
-                       struct text *after)
+static void read_leave(const struct process *p, const struct call *c, long result, struct text *out,
+                       struct text *note, struct text *after)
 {
     (void)note;
     text_adds(out, result >= 0 ? shown_bytes(&c->buffer, (size_t)result)
                                : address_text(c->buffer.address));
     text_addf(out, ", %u", c->count);
-    dump_of(after, &c->buffer, result);
+    const uint8_t *snapshot;
+    if (c->events && result == EVENT_SNAPSHOT_SIZE &&
+        (snapshot = buffer_read(&c->buffer, EVENT_SNAPSHOT_SIZE)) != NULL)
+        event_snapshot_lines(after, process_prefix(p), snapshot);
+    dump_of(after, &c->buffer, c->dumped < 0 ? result : c->dumped);
+}
+
+/* Removes a "fill=BYTE" word from the arguments and returns the byte, or -1 when there is none. */
+static int take_fill_byte(struct invocation *call)
+{
+    for (size_t i = 1; i < call->argc; i++) {
+        if (!starts_with(call->args[i], "fill="))
+            continue;
+        long long value = 0;
+        if (!parse_integer(call->args[i] + 5, &value, 0, 255))
+            fail("%s: bad fill byte '%s'", call->args[0], call->args[i]);
+        for (size_t k = i; k < call->argc; k++)
+            call->args[k] = call->args[k + 1];
+        call->argc--;
+        return (int)value;
+    }
+    return -1;
 }
 
 static int read_call(struct invocation *call)
 {
     struct buffer_spec spec = take_buffer_spec(call);
+    int fill = take_fill_byte(call);
     if (call->argc != 3)
         usage_error(call);
     int fd = fd_argument(call, 1);
     uint32_t count = u32_argument(call, 2, "count");
     size_t size = spec.kind == BUFFER_SHORT ? spec.usable : count;
     struct call c = new_call(call, "read");
-    buffer_make(&c.buffer, process_slot(call->process), &spec, size, NULL, 0);
+    char *before = NULL;
+    if (fill >= 0) {
+        before = arena_alloc(size + 1);
+        memset(before, fill, size);
+    }
+    buffer_make(&c.buffer, process_slot(call->process), &spec, size, before, fill >= 0 ? size : 0);
     call_text_arg(&c.text, arena_printf("%d", fd));
     c.text.has_out = true;
     c.count = count;
+    /* A filled buffer is dumped whole, to show what the call wrote beyond its result. */
+    c.dumped = fill < 0 ? -1 : (long)size;
+    /* Known before the call: the descriptor may be closed by the time it returns. */
+    c.events = reads_event_channel(call->process->pid, fd);
     c.leave = read_leave;
     struct request r = new_request(SYS_read, fd, (long)c.buffer.address, (long)count);
     protect(&r, &c.buffer);
     return make_call(call, &c, &r);
 }
 
-static void write_leave(const struct call *c, long result, struct text *out, struct text *note,
-                        struct text *after)
+static void write_leave(const struct process *p, const struct call *c, long result,
+                        struct text *out, struct text *note, struct text *after)
 {
+    (void)p;
     (void)out;
     (void)note;
     dump_of(after, &c->buffer, result);
@@ -242,9 +275,10 @@ static const char *pollfds_text(const struct board_pollfd *fds, size_t n, bool r
     return out.s;
 }
 
-static void poll_leave(const struct call *c, long result, struct text *out, struct text *note,
-                       struct text *after)
+static void poll_leave(const struct process *p, const struct call *c, long result, struct text *out,
+                       struct text *note, struct text *after)
 {
+    (void)p;
     (void)out;
     (void)after;
     if (result == 0) {
@@ -299,9 +333,10 @@ static int poll_call(struct invocation *call)
  * fills. */
 enum { ARG_NUMBER, ARG_INT, ARG_BUFFER };
 
-static void ioctl_leave(const struct call *c, long result, struct text *out, struct text *note,
-                        struct text *after)
+static void ioctl_leave(const struct process *p, const struct call *c, long result,
+                        struct text *out, struct text *note, struct text *after)
 {
+    (void)p;
     (void)result;
     (void)note;
     const uint8_t *bytes;
@@ -372,7 +407,7 @@ static int ioctl_call(struct invocation *call)
 static const struct command commands[] = {
     {"open", "open PATH [FLAGS] [MODE]", WHERE_SYSCALL, open_call},
     {"close", "close FD", WHERE_SYSCALL, close_call},
-    {"read", "read FD COUNT [buf=KIND]", WHERE_SYSCALL, read_call},
+    {"read", "read FD COUNT [buf=KIND] [fill=BYTE]", WHERE_SYSCALL, read_call},
     {"write", "write FD DATA [COUNT] [buf=KIND]", WHERE_SYSCALL, write_call},
     {"lseek", "lseek FD OFFSET SEEK_SET|SEEK_CUR|SEEK_END", WHERE_SYSCALL, lseek_call},
     {"poll", "poll FD:EVENTS... TIMEOUT_MS [buf=KIND]", WHERE_SYSCALL, poll_call},

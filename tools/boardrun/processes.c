@@ -5,6 +5,8 @@
 #include "format.h"
 #include "lib.h"
 #include "output.h"
+#include "modfiles.h"
+#include "numbers.h"
 #include "session.h"
 #include "signals.h"
 #include "sys.h"
@@ -13,6 +15,11 @@
 #define MAX_NAME 15
 /* A board that is still busy after this many looks (about 30 s) is taken as it is. */
 #define SETTLE_LIMIT 3000
+/* Two ticks of the board's 100 Hz clock. */
+#define CONFIRM_MS 20
+/* Looks (of 10 ms or more) given to the kernel at work before a call that waits counts as blocked.
+ */
+#define WORK_LIMIT 1000
 
 static struct process table[MAX_PROCESSES];
 static size_t count;
@@ -179,22 +186,138 @@ static bool quiet(void)
     return all;
 }
 
+/* Waits up to timeout_ms for a process to tell something. */
+static void wait_for_news(int timeout_ms)
+{
+    struct board_pollfd fds[MAX_PROCESSES];
+    unsigned n = 0;
+    for (size_t i = 0; i < count; i++)
+        if (!table[i].dead && !table[i].eof)
+            fds[n++] = (struct board_pollfd){table[i].fd, POLLIN, 0};
+    sys_poll(fds, n, timeout_ms);
+}
+
+static bool waiting_for_answer(void)
+{
+    for (size_t i = 0; i < count; i++)
+        if (table[i].busy && !table[i].result_ready && !table[i].dead)
+            return true;
+    return false;
+}
+
+/* The letter of a task's state in /proc/PID/stat (R, S, D ...); 0 when it is gone. */
+static char state_of(int pid)
+{
+    char path[32], buf[512];
+    format(path, sizeof path, "/proc/%d/stat", pid);
+    long fd = sys_open(path, O_RDONLY, 0);
+    if (fd < 0)
+        return 0;
+    long n = sys_read((int)fd, buf, sizeof buf - 1);
+    sys_close((int)fd);
+    if (n <= 0)
+        return 0;
+    buf[n] = '\0';
+    /* The name is in parentheses and may hold anything: the state follows the last ')'. */
+    char *close = NULL;
+    for (char *c = buf; *c; c++)
+        if (*c == ')')
+            close = c;
+    return close && close[1] == ' ' ? close[2] : 0;
+}
+
+/* A task that sleeps uninterruptibly, or one of our processes that sleeps for a time, is still at
+ * work: the kernel's own threads wait so for I/O, timers and grace periods (a namespace's cleanup,
+ * say), and a call waits so in msleep or for a grace period, then goes on by itself. A call that
+ * waits for an event that only a later command brings is blocked. */
+static bool timed_sleep(const char *wchan)
+{
+    static const char *const timed[] = {
+        "msleep",
+        "msleep_interruptible",
+        "synchronize_rcu",
+        "synchronize_sched",
+        "synchronize_net",
+        "rcu_barrier",
+        "rcu_barrier_sched",
+        "flush_workqueue",
+        "flush_scheduled_work",
+    };
+    for (size_t i = 0; i < sizeof timed / sizeof timed[0]; i++)
+        if (str_eq(wchan, timed[i]))
+            return true;
+    return false;
+}
+
+static bool ours(long pid)
+{
+    for (size_t i = 0; i < count; i++)
+        if (table[i].pid == pid)
+            return true;
+    return pid == 1;
+}
+
+static bool kernel_at_work(void)
+{
+    for (size_t i = 0; i < count; i++) {
+        const struct process *p = &table[i];
+        char *wchan = NULL;
+        if (p->busy && !p->result_ready && !p->dead &&
+            read_whole_file(arena_printf("/proc/%d/wchan", p->pid), &wchan) > 0 &&
+            timed_sleep(wchan))
+            return true;
+    }
+    long fd = sys_open("/proc", O_RDONLY, 0);
+    if (fd < 0)
+        return false;
+    static char buf[4096];
+    bool working = false;
+    long got;
+    while (!working && (got = sys_getdents64((int)fd, buf, sizeof buf)) > 0)
+        for (long at = 0; at < got && !working;) {
+            struct board_dirent64 *d = (struct board_dirent64 *)(buf + at);
+            at += d->reclen;
+            long long pid = 0;
+            if (d->name[0] < '0' || d->name[0] > '9' || !parse_integer(d->name, &pid, 1, 1 << 30) ||
+                ours((long)pid))
+                continue;
+            working = state_of((int)pid) == 'D';
+        }
+    sys_close((int)fd);
+    return working;
+}
+
 void settle(void)
 {
+    int confirmed = 0, at_work = 0;
     for (int looks = 0; looks < SETTLE_LIMIT; looks++) {
-        if (quiet())
-            return;
+        if (quiet()) {
+            if (!waiting_for_answer())
+                return;
+            size_t mark = arena_mark();
+            bool working = at_work < WORK_LIMIT && kernel_at_work();
+            arena_release(mark);
+            if (working) {
+                at_work++;
+                confirmed = 0;
+                wait_for_news(10);
+                continue;
+            }
+            /* A call may also sleep a tick or two in the kernel and go on by itself: one that
+             * still has not answered after two more ticks' looks is blocked. */
+            if (confirmed == 2)
+                return;
+            confirmed++;
+            wait_for_news(CONFIRM_MS);
+            continue;
+        }
+        confirmed = 0;
         /* A running process usually gets the processor at once; else wait for it to tell. */
         if (looks % 8 != 7) {
             SYSCALL0(SYS_sched_yield);
             continue;
         }
-        struct board_pollfd fds[MAX_PROCESSES];
-        unsigned n = 0;
-        for (size_t i = 0; i < count; i++)
-            if (!table[i].dead && !table[i].eof)
-                fds[n++] = (struct board_pollfd){table[i].fd, POLLIN, 0};
-        sys_poll(fds, n, 10);
+        wait_for_news(10);
     }
     out_errf("boardrun: the board did not settle\n");
 }
@@ -220,7 +343,7 @@ static void finish(struct process *p, bool resumed)
     struct text out = text_new(), note = text_new(), after = text_new();
     long result = p->result;
     if (c->leave)
-        c->leave(c, result, &out, &note, &after);
+        c->leave(p, c, result, &out, &note, &after);
     show(p, resumed ? resumed_line(&c->text, out.s, note.s, result)
                     : call_line(&c->text, out.s, note.s, result));
     out_line(after.s);
@@ -349,7 +472,7 @@ struct process *process_create(const char *name, struct process *parent)
     return &table[count - 1];
 }
 
-void processes_end_all(void)
+bool processes_end_all(void)
 {
     for (size_t i = 0; i < count; i++)
         if (!table[i].dead)
@@ -368,8 +491,12 @@ void processes_end_all(void)
             break;
         sys_poll(NULL, 0, 10);
     }
+    bool all = true;
     for (size_t i = 0; i < count; i++)
-        if (!table[i].dead)
+        if (!table[i].dead) {
             out_errf("boardrun: process '%s' (%d) does not end\n", table[i].name, table[i].pid);
+            all = false;
+        }
     count = 0;
+    return all;
 }

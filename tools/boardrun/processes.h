@@ -14,15 +14,20 @@
 #include "strace.h"
 #include "text.h"
 
+struct process;
+
 /* A system call as the console makes it, and what it shows once the call returned. */
 struct call {
     struct call_text text;
     char result_variable[64]; /* set to the result once the call returned; "" for none */
-    /* Fills in out, note and after (lines shown below the call: a dump of its buffer). */
-    void (*leave)(const struct call *c, long result, struct text *out, struct text *note,
-                  struct text *after);
+    /* Fills in out, note and after (lines shown below the call: a dump of its buffer) for the
+     * call of process p. */
+    void (*leave)(const struct process *p, const struct call *c, long result, struct text *out,
+                  struct text *note, struct text *after);
     struct user_buffer buffer;
     uint32_t count; /* read: COUNT; poll: the number of entries */
+    long dumped;    /* read: the bytes its dump shows, or -1 for its result's */
+    bool events;    /* read: of tolm's event channel, whose snapshot is decoded */
     int arg_kind;   /* ioctl: how its argument is shown */
     uint32_t arg_value;
     size_t arg_size;
@@ -88,7 +93,7 @@ void settle(void);
 /* After the board settled: per process in the order they were made, the signals caught, the
  * calls that returned, the processes that ended. */
 void processes_report(void);
-/* Every process of the scenario ends; a process that will not end is named. */
-void processes_end_all(void);
+/* Every process of the scenario ends; a process that will not end is named, and false returned. */
+bool processes_end_all(void);
 
 #endif

@@ -12,7 +12,7 @@
 
 #define MAX_ROUNDS 32
 
-void unload_all_modules(void)
+bool unload_all_modules(void)
 {
     for (int round = 0; round < MAX_ROUNDS; round++) {
         size_t mark = arena_mark();
@@ -25,10 +25,11 @@ void unload_all_modules(void)
             for (size_t i = 0; i < n; i++)
                 out_errf("boardrun: module '%s' stays loaded\n", modules[i].name);
             arena_release(mark);
-            return;
+            return n == 0;
         }
         arena_release(mark);
     }
+    return false;
 }
 
 /* Removes everything under dir but the names in keep. */

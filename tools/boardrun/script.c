@@ -69,7 +69,7 @@ static bool run_guarded(const char *line, const char *name, long first)
 
 /* The session's end: the last report, then every process ends and every module is unloaded, as
  * the emulated board's shutdown does; what the kernel logs meanwhile counts too. */
-static void end_guarded(void)
+static bool end_guarded(void)
 {
     void *saved[5];
     save_landing(saved);
@@ -81,14 +81,16 @@ static void end_guarded(void)
         session_report();
         restore_landing(saved);
     }
-    processes_end_all();
-    unload_all_modules();
+    bool ended = processes_end_all();
+    bool unloaded = unload_all_modules();
     show_kernel_log();
+    return ended && unloaded;
 }
 
-int run_script(const char *name, const char *text)
+int run_script(const char *name, const char *text, bool *clean)
 {
     int status = EXIT_OK;
+    *clean = false;
     size_t mark = arena_mark();
     if (__builtin_setjmp(fail_landing)) {
         capture_reset();
@@ -114,7 +116,7 @@ int run_script(const char *name, const char *text)
     }
     if (status == EXIT_OK && exit_requested)
         status = exit_status;
-    end_guarded();
+    *clean = end_guarded() && bug_reports == 0;
     if (bug_reports > 0) {
         out_errf("tolmsh: the kernel reported %d BUG%s\n", bug_reports,
                  bug_reports == 1 ? "" : "s");
