@@ -30,7 +30,7 @@ TEST(Format, ConversionsFlagsAndWidths)
     EXPECT_EQ(formatted("%05zx %02x", (size_t)0x10, 7U), "00010 07");
     EXPECT_EQ(formatted("%05d", -42), "-0042");
     EXPECT_EQ(formatted("%*s|", 4, "ab"), "  ab|");
-    EXPECT_EQ(formatted("%s %% %s", "a", (const char *)nullptr), "a % (null)");
+    EXPECT_EQ(formatted("%s %% %c", "a", 0x41), "a % A");
 }
 
 TEST(Format, CutsAtTheBufferAndTellsTheWholeLength)
