@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs that are missing (as root, with apt-get). Give
 # "host" to install only what the host target needs.
 set -eu
-packages="cmake ninja-build g++ googletest libbenchmark-dev llvm-14-tools clang-format git"
+packages="cmake ninja-build g++ googletest libbenchmark-dev libedit-dev llvm-14-tools clang-format git"
 if [ "${1:-all}" != host ]; then
     # The board's real kernel: its module build (make) and QEMU's MIPS Malta board with an
     # initramfs (cpio).

@@ -1,17 +1,28 @@
 // tolmsh: the console of the emulated board.
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <langinfo.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
+#include "commands/commands.h"
 #include "commands/help.h"
+#include "language/script.h"
+#include "language/sources.h"
+#include "session.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
-#include "language/script.h"
-#include "session.h"
-#include "language/sources.h"
+#include "sweep/sweep.h"
+#include "terminal/prompt_signals.h"
+
+#include <emu/fs.h>
+#include <emu/stat.h>
 
 namespace
 {
@@ -29,10 +40,102 @@ int run(tolmsh::Session &session, tolmsh::LineSource &source)
     return status;
 }
 
+// Characters as the terminal sends them: the user's locale, or UTF-8 where that is plain C.
+void use_terminal_locale()
+{
+    if (!setlocale(LC_CTYPE, "") || strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        if (!setlocale(LC_CTYPE, "C.UTF-8"))
+            setlocale(LC_CTYPE, "");
+}
+
+std::string history_file()
+{
+    const char *home = getenv("HOME");
+    if (!home || !*home)
+        return "";
+    return std::string(home) + "/.tolmsh_history";
+}
+
+tolmsh::CompletionSources completion_sources()
+{
+    tolmsh::CompletionSources sources;
+    for (const tolmsh::CommandGroup *group : tolmsh::command_groups())
+        for (const tolmsh::Command &c : group->commands)
+            sources.commands.push_back(c.name);
+    sources.list_dir = [](const std::string &dir) {
+        std::vector<emu::NodeInfo> nodes;
+        std::vector<tolmsh::CompletionSources::Entry> entries;
+        if (emu::list_dir(dir.c_str(), &nodes) == 0)
+            for (const emu::NodeInfo &n : nodes)
+                entries.push_back({n.name, (n.mode & emu::board_S_IFMT) == emu::board_S_IFDIR});
+        return entries;
+    };
+    return sources;
+}
+
+// A person at a terminal: the prompt, until end of input, exit, or SIGTERM or SIGHUP. The
+// terminal is put back on every way out.
+int run_prompt(tolmsh::Output &output, tolmsh::Session &session)
+{
+    use_terminal_locale();
+    tolmsh::catch_prompt_signals(STDIN_FILENO);
+    std::unique_ptr<tolmsh::LineEditor> editor =
+        tolmsh::open_line_editor(STDIN_FILENO, {history_file(), completion_sources()});
+    output.set_before_write([&editor] { editor->clear_for_output(); });
+    session.make_interactive();
+    output.line("tolmsh: the emulated board's console; 'help' lists the commands, ^D ends it.\n");
+    int status;
+    try {
+        tolmsh::PromptSource source(*editor, [&session] {
+            session.follow_real_time();
+            session.out.start_line();
+        });
+        status = run(session, source);
+    } catch (...) {
+        output.set_before_write({});
+        editor.reset();
+        throw;
+    }
+    output.set_before_write({});
+    editor.reset();
+    if (int sig = tolmsh::ending_signal())
+        tolmsh::end_by_signal(sig);
+    return status;
+}
+
+// tolmsh --sweep SCRIPT [-j JOBS], --sweep-check SCRIPT (one run without a fault, held to the
+// sweep's invariants), and the run of one point that they start.
+int sweep_main(int argc, char **argv)
+{
+    std::string mode = argv[1];
+    if (mode == "--sweep-point" && argc == 4)
+        return tolmsh::run_sweep_point(argv[3], std::strtoul(argv[2], nullptr, 10));
+    if (mode == "--sweep-check" && argc == 3)
+        return tolmsh::run_check("/proc/self/exe", argv[2]);
+    unsigned jobs = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    std::string script;
+    for (int i = 2; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "-j" && i + 1 < argc)
+            jobs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (script.empty() && a[0] != '-')
+            script = a;
+        else
+            script.clear(), i = argc;
+    }
+    if (mode != "--sweep" || script.empty()) {
+        fprintf(stderr, "tolmsh: usage: tolmsh --sweep SCRIPT [-j JOBS] | --sweep-check SCRIPT\n");
+        return tolmsh::exit_script_error;
+    }
+    return tolmsh::run_sweep("/proc/self/exe", script, jobs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::string(argv[1]).rfind("--sweep", 0) == 0)
+        return sweep_main(argc, argv);
     std::string script, commands;
     bool have_commands = false;
     for (int i = 1; i < argc; i++) {
@@ -73,13 +176,8 @@ int main(int argc, char **argv)
         tolmsh::FileSource source(file, name);
         return run(session, source);
     }
-    if (script.empty() && isatty(STDIN_FILENO)) {
-        tolmsh::LineEditor editor(STDIN_FILENO);
-        output.set_before_write([&editor] { editor.clear_for_output(); });
-        session.options.real_clock = true;
-        tolmsh::PromptSource source(editor, [&session] { session.follow_real_time(); });
-        return run(session, source);
-    }
+    if (script.empty() && isatty(STDIN_FILENO))
+        return run_prompt(output, session);
     tolmsh::FileSource source(stdin, "stdin");
     return run(session, source);
 }

@@ -14,6 +14,7 @@
 #include <emu/clock.h>
 #include <emu/log.h>
 #include <emu/process.h>
+#include <emu/signal.h>
 
 namespace tolmsh
 {
@@ -23,6 +24,22 @@ namespace
 
 // Substitutions nest ($(echo $(cat f))); this many deep is surely a mistake.
 constexpr int max_substitution_depth = 16;
+
+// What a word that is no command may have meant: a prefix or a result variable without its
+// spaces ("a:open", "fd=open").
+std::string prefix_hint(const std::string &word)
+{
+    size_t at = word.find_first_of(":=");
+    if (at == std::string::npos || !is_identifier(word.substr(0, at)) ||
+        !find_command(word.substr(at + 1)))
+        return "";
+    std::string name = word.substr(0, at), command = word.substr(at + 1);
+    if (word[at] == ':')
+        return " (to run " + command + " in process " + name + ": '" + name + ": " + command +
+               " ...')";
+    return " (to keep the result of " + command + " in $" + name + ": '" + name + " = " + command +
+           " ...')";
+}
 
 } // namespace
 
@@ -71,7 +88,7 @@ Expansions Session::expansions()
 
 void Session::run_line(const std::string &text)
 {
-    if (options.echo) {
+    if (options.echo && !interactive_) {
         // As a transcript: commands after the prompt, comments and blank lines as they are.
         size_t first = text.find_first_not_of(" \t");
         bool command = first != std::string::npos && text[first] != '#';
@@ -114,7 +131,7 @@ int Session::run_command(CommandLine &line)
 {
     const Command *command = find_command(line.args[0]);
     if (!command)
-        throw ScriptError("unknown command '" + line.args[0] + "'");
+        throw ScriptError("unknown command '" + line.args[0] + "'" + prefix_hint(line.args[0]));
     if (command->where == Command::Shell && !line.process.empty())
         throw ScriptError("'" + line.args[0] + "' is a command of the console, not of a process");
 
@@ -157,6 +174,21 @@ void Session::report()
     emu::settle();
     show_kernel_log();
     processes_->report();
+    // The session is the shell's: when its process ends, so does the session.
+    if (processes_->shell().ended && !exit_requested) {
+        std::optional<emu::Outcome> end = emu::termination(processes_->shell().pid);
+        exit_requested = true;
+        exit_status = end && end->killed() ? 128 + end->signal : end ? end->status : 0;
+    }
+}
+
+void Session::make_interactive()
+{
+    interactive_ = true;
+    options.real_clock = true;
+    options.console_loglevel = 7;
+    for (int sig : {emu::board_SIGTERM, emu::board_SIGINT, emu::board_SIGQUIT})
+        processes_->set_signal_action(processes_->shell(), sig, emu::Disposition::ignore);
 }
 
 void Session::show_kernel_log()
@@ -169,6 +201,10 @@ void Session::show_kernel_log()
     if (options.log || new_bugs) {
         for (const emu::LogLine &l : lines)
             out.line("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
+    } else {
+        for (const emu::LogLine &l : lines)
+            if (l.level < options.console_loglevel)
+                out.line(l.text + "\n");
     }
     if (processes_)
         show_console_output(out, *processes_);

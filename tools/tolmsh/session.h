@@ -16,6 +16,7 @@
 namespace tolmsh
 {
 
+class MessageLedger;
 class ProcessTable;
 struct Process;
 
@@ -25,6 +26,9 @@ struct Options {
     bool echo = false;       // show each command line, after the prompt, before it runs
     size_t strsize = 32;     // data shown of a buffer before "..."
     bool real_clock = false; // the board's clock follows real time between commands (interactive)
+    // Kernel messages below this level are shown as they are made, as the board's serial console
+    // prints them (dmesg -n); 0 shows none.
+    int console_loglevel = 0;
 };
 
 class Session
@@ -48,6 +52,13 @@ class Session
     void unset_variable(const std::string &name) { variables_.erase(name); }
     const std::map<std::string, std::string> &variables() const { return variables_; }
 
+    // The session is a person's at a terminal: the board's clock follows real time, kernel
+    // messages below level 7 show as they are made, and the shell ignores SIGTERM, SIGINT and
+    // SIGQUIT as an interactive ash does. The terminal shows each line as it is typed, so `set
+    // echo` adds nothing.
+    void make_interactive();
+    bool interactive() const { return interactive_; }
+
     // The board's clock catches up with real time (interactive sessions with a real clock).
     void follow_real_time();
 
@@ -66,11 +77,15 @@ class Session
     Options options;
     ProcessTable &processes() { return *processes_; }
 
+    // Set by exit, and when the shell's own process ended (status 128 + N for signal N).
     bool exit_requested = false;
     int exit_status = 0;
     int last_status = 0;
     // Kernel BUG and leak reports made during the session: a run that saw any ends non-zero.
     long bug_reports = 0;
+    // When set (fault sweeps), the messages sent to the board and read from tolm's message
+    // channel are entered in it.
+    MessageLedger *messages = nullptr;
 
   private:
     int run_command(struct CommandLine &line);
@@ -84,6 +99,7 @@ class Session
     long bugs_before_ = 0; // reports of boards before this one (the count outlives a reboot)
     std::chrono::steady_clock::time_point real_time_; // up to which the board's clock followed
     bool clock_started_ = false;
+    bool interactive_ = false;
 };
 
 } // namespace tolmsh

@@ -1,4 +1,5 @@
 #include "kernel/debug.h"
+#include "kernel/fault_points.h"
 #include "kernel/ksyms.h"
 #include "kernel/sched.h"
 #include "linux/errno.h"
@@ -83,6 +84,7 @@ int down_interruptible(struct semaphore *sem)
         sem->count--;
         return 0;
     }
+    fault_point_sleep("down_interruptible", caller);
     return down_common(sem, TASK_INTERRUPTIBLE);
 }
 KERNEL_EXPORT(down_interruptible);

@@ -32,14 +32,23 @@ void check_locks_released(Task *t)
     t->ts.state = TASK_RUNNING;
 }
 
-// Acts on what the host asked and on the pending signals, still holding the CPU.
+// Acts on what the host asked and on the pending signals, still holding the CPU. A call that
+// ended with a result of its own (not a restart code) returned before the process ended.
 SignalDelivery signals_on_return(Task *t, long result, bool in_syscall)
 {
-    if (int status; process_exit_requested(t, &status))
-        do_exit(t, emu::Outcome{.exited = true, .status = status});
+    emu::Outcome end;
+    end.call_returned = in_syscall && !is_restart(result);
+    end.call_result = end.call_returned ? result : 0;
+    if (int status; process_exit_requested(t, &status)) {
+        end.exited = true;
+        end.status = status;
+        do_exit(t, end);
+    }
     SignalDelivery d = signal_return(t, result, in_syscall);
-    if (d.fatal)
-        do_exit(t, emu::Outcome{.signal = d.fatal});
+    if (d.fatal) {
+        end.signal = d.fatal;
+        do_exit(t, end);
+    }
     return d;
 }
 

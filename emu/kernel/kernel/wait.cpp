@@ -1,4 +1,5 @@
 #include "kernel/debug.h"
+#include "kernel/fault_points.h"
 #include "kernel/ksyms.h"
 #include "kernel/sched.h"
 #include "kernel/timeout.h"
@@ -28,6 +29,8 @@ long sleep_on_common(wait_queue_head_t *q, long state, long timeout, const char 
 {
     check_initialised(q, what, caller);
     might_sleep_at(what, caller);
+    if (state == TASK_INTERRUPTIBLE)
+        fault_point_sleep(what, caller);
     wait_queue_t wait;
     init_waitqueue_entry(&wait, &current_task()->ts);
     current_task()->ts.state = state;

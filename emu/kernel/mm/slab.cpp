@@ -6,6 +6,7 @@
 
 #include "host/heap.h"
 #include "kernel/debug.h"
+#include "kernel/fault_points.h"
 #include "kernel/ksyms.h"
 #include "mm/slab.h"
 #include "linux/kernel.h"
@@ -95,6 +96,7 @@ void *__kmalloc_owned(size_t size, gfp_t flags, const void *caller_module)
         std::lock_guard<std::mutex> lock(h.mutex);
         fail = inject(h, owner);
     }
+    fail = fault_point(FaultPointKind::kmalloc, owner, "kmalloc", caller) || fail;
     if (fail) {
         printk(KERN_NOTICE "FAULT_INJECTION: forcing a failure.\n");
         return nullptr;

@@ -1,6 +1,8 @@
 #include <cstdint>
 
 #include "kernel/debug.h"
+#include "kernel/fault_points.h"
+#include "module/caller_module.h"
 #include "kernel/ksyms.h"
 #include "mm/address_space.h"
 #include "kernel/sched.h"
@@ -20,6 +22,12 @@ std::uint32_t user_address(const volatile void *p)
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// A copy of n bytes from caller's code that a fault sweep fails: it faults at its first byte.
+bool copy_fails(const char *routine, unsigned long n, const void *caller)
+{
+    return n > 0 && fault_point(FaultPointKind::user_copy, module_of_code(caller), routine, caller);
+}
+
 } // namespace
 
 extern "C" {
@@ -35,7 +43,8 @@ KERNEL_EXPORT(__access_ok);
 
 unsigned long copy_to_user(void __user *to, const void *from, unsigned long n)
 {
-    if (!__access_ok(reinterpret_cast<unsigned long>(to), n))
+    if (copy_fails("copy_to_user", n, __builtin_return_address(0)) ||
+        !__access_ok(reinterpret_cast<unsigned long>(to), n))
         return n;
     might_sleep_at("copy_to_user", __builtin_return_address(0));
     return user_copy(current_task(), user_address(to), const_cast<void *>(from), n,
@@ -47,7 +56,8 @@ KERNEL_EXPORT(copy_to_user);
 unsigned long copy_from_user(void *to, const void __user *from, unsigned long n)
 {
     unsigned long left = n;
-    if (__access_ok(reinterpret_cast<unsigned long>(from), n)) {
+    if (!copy_fails("copy_from_user", n, __builtin_return_address(0)) &&
+        __access_ok(reinterpret_cast<unsigned long>(from), n)) {
         might_sleep_at("copy_from_user", __builtin_return_address(0));
         left = user_copy(current_task(), user_address(from), to, n, UserAccess::read);
     }
@@ -59,7 +69,8 @@ KERNEL_EXPORT(copy_from_user);
 
 unsigned long clear_user(void __user *to, unsigned long n)
 {
-    if (!__access_ok(reinterpret_cast<unsigned long>(to), n))
+    if (copy_fails("clear_user", n, __builtin_return_address(0)) ||
+        !__access_ok(reinterpret_cast<unsigned long>(to), n))
         return n;
     might_sleep_at("clear_user", __builtin_return_address(0));
     return user_clear(current_task(), user_address(to), n);

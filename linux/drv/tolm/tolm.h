@@ -13,6 +13,8 @@
 #include <linux/wait.h>
 #include <linux/timer.h>
 
+#include "tolm_ioctl.h"
+
 #define TOLM_NAME          "tolm"
 #define TOLM_VERSION_MAJOR 2
 #define TOLM_VERSION_MINOR 0
@@ -24,15 +26,6 @@
 #define TOLM_MINOR_COUNT 3
 
 struct mf_fifo;
-
-/* Argument of the statistics polling command; kept by the event channel while polling runs. */
-struct netstat_poll_request {
-    s32 period_ms;
-    /* 0 stops polling. */
-    s32 if_count;
-    u8 opaque[80];
-};
-_Static_assert(sizeof(struct netstat_poll_request) == 88, "netstat_poll_request is 88 bytes");
 
 /*
  * What each channel record begins with: the number of files open on it and sema, which guards the

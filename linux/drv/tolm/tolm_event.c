@@ -171,6 +171,7 @@ const struct file_operations tolm_fops_1 = {
     .read = tolm_read_1,
     .write = tolm_write_1,
     .poll = tolm_poll_1,
+    .ioctl = tolm_ioctl,
     .open = tolm_open_1,
     .release = tolm_release_1,
 };

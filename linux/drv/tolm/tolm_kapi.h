@@ -38,6 +38,11 @@ struct tolm_k_waitq;
 struct tolm_k_poll_table;
 struct tolm_k_timer;
 
+/* Network objects: struct net (a namespace), struct net_device, struct net_device_stats. */
+struct tolm_k_net;
+struct tolm_k_netdev;
+struct tolm_k_net_stats;
+
 /* The board's numbers, checked against the kernel's own by tolm_kapi_numbers.c. */
 #define TOLM_K_EPERM       1
 #define TOLM_K_EIO         5
@@ -94,7 +99,12 @@ tolm_size_t tolm_k_strlcat(char *dst, const char *src, tolm_size_t size);
 /* Atomic operations on a 32-bit word of a record (the kernel's atomic_t is one such word). */
 void tolm_k_atomic_add(int i, tolm_s32 *counter);
 void tolm_k_atomic_sub(int i, tolm_s32 *counter);
-int tolm_k_atomic_read(const tolm_s32 *counter);
+/* The kernel's atomic_read is a plain load of the word (volatile, so it is made each time); inline,
+ * as there, since every frame operation and poll reads both counters. */
+static inline int tolm_k_atomic_read(const tolm_s32 *counter)
+{
+    return *(const volatile tolm_s32 *)counter;
+}
 
 /* Local interrupts of the one CPU. */
 unsigned long tolm_k_local_irq_save(void);
@@ -143,6 +153,34 @@ void tolm_k_setup_timer(struct tolm_k_timer *timer, void (*fn)(unsigned long), u
 int tolm_k_mod_timer(struct tolm_k_timer *timer, unsigned long expires);
 int tolm_k_del_timer(struct tolm_k_timer *timer);
 int tolm_k_timer_pending(const struct tolm_k_timer *timer);
+/* Sets the expiry, then add_timer: for a timer that is not pending. */
+void tolm_k_add_timer(struct tolm_k_timer *timer, unsigned long expires);
+/* Whether the timer's function field is set; and every byte of the timer set to zero. */
+int tolm_k_timer_has_function(const struct tolm_k_timer *timer);
+void tolm_k_timer_clear(struct tolm_k_timer *timer);
+
+/*
+ * Network namespaces and devices. The namespaces in the kernel's list, the initial one first, NULL
+ * after the last; a device by name (zero-terminated, compared over at most 16 bytes) with a
+ * reference that tolm_k_dev_put drops; its statistics record as dev_get_stats gives it, NULL when
+ * it gives none.
+ */
+struct tolm_k_net *tolm_k_net_first(void);
+struct tolm_k_net *tolm_k_net_next(struct tolm_k_net *net);
+struct tolm_k_netdev *tolm_k_dev_get_by_name(struct tolm_k_net *net, const char *name);
+void tolm_k_dev_put(struct tolm_k_netdev *dev);
+const char *tolm_k_netdev_name(const struct tolm_k_netdev *dev);
+struct tolm_k_net_stats *tolm_k_dev_get_stats(struct tolm_k_netdev *dev);
+
+/* The 23 counters of a statistics record in their order, each cut to 32 bits; or all set to 0. */
+#define TOLM_K_NET_STATS_COUNTERS 23
+void tolm_k_net_stats_read(const struct tolm_k_net_stats *stats,
+                           tolm_u32 counters[TOLM_K_NET_STATS_COUNTERS]);
+void tolm_k_net_stats_clear(struct tolm_k_net_stats *stats);
+
+/* A device's transmit queues, and the zeroing of one's tx_bytes, tx_packets and tx_dropped. */
+unsigned int tolm_k_netdev_num_tx_queues(const struct tolm_k_netdev *dev);
+void tolm_k_netdev_tx_queue_clear(struct tolm_k_netdev *dev, unsigned int index);
 
 #ifdef __cplusplus
 }

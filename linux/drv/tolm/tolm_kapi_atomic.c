@@ -14,8 +14,3 @@ void tolm_k_atomic_sub(int i, tolm_s32 *counter)
 {
     atomic_sub(i, (atomic_t *)counter);
 }
-
-int tolm_k_atomic_read(const tolm_s32 *counter)
-{
-    return atomic_read((const atomic_t *)counter);
-}

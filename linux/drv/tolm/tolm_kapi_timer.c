@@ -1,3 +1,4 @@
+#include <linux/string.h>
 #include <linux/timer.h>
 
 #include "tolm_khandle.h"
@@ -20,4 +21,22 @@ int tolm_k_del_timer(struct tolm_k_timer *timer)
 int tolm_k_timer_pending(const struct tolm_k_timer *timer)
 {
     return timer_pending((const struct timer_list *)timer);
+}
+
+void tolm_k_add_timer(struct tolm_k_timer *timer, unsigned long expires)
+{
+    struct timer_list *t = tolm_k_timer_of(timer);
+
+    t->expires = expires;
+    add_timer(t);
+}
+
+int tolm_k_timer_has_function(const struct tolm_k_timer *timer)
+{
+    return ((const struct timer_list *)timer)->function != NULL;
+}
+
+void tolm_k_timer_clear(struct tolm_k_timer *timer)
+{
+    memset(tolm_k_timer_of(timer), 0, sizeof(struct timer_list));
 }

@@ -7,10 +7,12 @@
  */
 
 #include <linux/fs.h>
+#include <linux/netdevice.h>
 #include <linux/poll.h>
 #include <linux/semaphore.h>
 #include <linux/timer.h>
 #include <linux/wait.h>
+#include <net/net_namespace.h>
 
 #include "tolm_kapi.h"
 
@@ -62,6 +64,36 @@ static inline struct tolm_k_timer *tolm_k_timer_handle(struct timer_list *object
 static inline struct timer_list *tolm_k_timer_of(struct tolm_k_timer *handle)
 {
     return (struct timer_list *)handle;
+}
+
+static inline struct tolm_k_net *tolm_k_net_handle(struct net *object)
+{
+    return (struct tolm_k_net *)object;
+}
+
+static inline struct net *tolm_k_net_of(struct tolm_k_net *handle)
+{
+    return (struct net *)handle;
+}
+
+static inline struct tolm_k_netdev *tolm_k_netdev_handle(struct net_device *object)
+{
+    return (struct tolm_k_netdev *)object;
+}
+
+static inline struct net_device *tolm_k_netdev_of(struct tolm_k_netdev *handle)
+{
+    return (struct net_device *)handle;
+}
+
+static inline struct tolm_k_net_stats *tolm_k_net_stats_handle(struct net_device_stats *object)
+{
+    return (struct tolm_k_net_stats *)object;
+}
+
+static inline struct net_device_stats *tolm_k_net_stats_of(struct tolm_k_net_stats *handle)
+{
+    return (struct net_device_stats *)handle;
 }
 
 /*

@@ -96,6 +96,7 @@ const struct file_operations tolm_fops_0 = {
     .read = tolm_read_0,
     .write = tolm_write_0,
     .poll = tolm_poll_0,
+    .ioctl = tolm_ioctl,
     .open = tolm_open_0,
     .release = tolm_release_0,
 };

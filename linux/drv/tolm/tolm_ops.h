@@ -18,6 +18,9 @@ extern const struct file_operations tolm_fops_0;
 extern const struct file_operations tolm_fops_1;
 extern const struct file_operations tolm_fops_2;
 
+/* The control commands, in the ioctl slot of every minor's table. */
+int tolm_ioctl(struct inode *inode, struct file *file, unsigned int cmd, unsigned long arg);
+
 /* Each sets up the locks and wait queues of its channel's record in tolm_global. */
 void tolm_msg_channel_init(void);
 void tolm_event_channel_init(void);

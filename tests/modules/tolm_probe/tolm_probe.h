@@ -17,8 +17,13 @@
  *                                 tolm_open or a release (tolm_release_0, tolm_release_1,
  *                                 tolm_release_ioctl) with a null inode or file, or a release of a
  *                                 file that carries no record
- *   call tolm_read_1 null-buffer|null-file|null-position
- *                                 the event channel's read with one of its pointers null
+ *   call tolm_read_0|tolm_write_0|tolm_read_1 null-buffer|null-file|null-position
+ *                                 a channel's read or write with one of its pointers null
+ *   call tolm_read_0|tolm_write_0 unbound
+ *                                 minor 0's read or write on a file that carries no record
+ *   call tolm_ioctl null-inode|null-file
+ *                                 the control command handler, TOLM_IOC_NETINFO with argument 0,
+ *                                 with a null inode or file
  *   poll-timer [PERIOD_MS]        with a period, starts statistics polling as the control command
  *                                 does (under the control channel's sema): poll_request filled,
  *                                 poll_timer set up and armed, each expiry logging "tolm_probe:

@@ -43,7 +43,7 @@ static const struct probe_table probe_tables[] = {
 };
 
 /* The operations as the kernel reaches them: from their tables. */
-enum probe_op_kind { PROBE_OPEN, PROBE_RELEASE, PROBE_READ };
+enum probe_op_kind { PROBE_OPEN, PROBE_RELEASE, PROBE_READ, PROBE_WRITE, PROBE_IOCTL };
 
 struct probe_op {
     const char *name;
@@ -56,7 +56,10 @@ static const struct probe_op probe_ops[] = {
     {"tolm_release_0", &tolm_fops_0, PROBE_RELEASE},
     {"tolm_release_1", &tolm_fops_1, PROBE_RELEASE},
     {"tolm_release_ioctl", &tolm_fops_2, PROBE_RELEASE},
+    {"tolm_read_0", &tolm_fops_0, PROBE_READ},
+    {"tolm_write_0", &tolm_fops_0, PROBE_WRITE},
     {"tolm_read_1", &tolm_fops_1, PROBE_READ},
+    {"tolm_ioctl", &tolm_fops_2, PROBE_IOCTL},
 };
 
 /* The probe's own file, kept from its open to its close as the kernel keeps an open file. */
@@ -149,18 +152,43 @@ static int probe_close(char *reply, size_t room)
     return 0;
 }
 
-/* A read with a null buffer, file or position; user space can pass only the null buffer. */
-static int probe_read_call(const struct probe_op *op, struct file *file, const char *how, int *r)
+/*
+ * A read or write with a null buffer, file or position (user space can pass only the null buffer),
+ * or, on minor 0, on a file without a record. Each is refused before the buffer is touched; minor
+ * 1's read relies on the record that every file of its minor carries.
+ */
+static int probe_rw_call(const struct probe_op *op, struct file *file, const char *how, int *r)
 {
-    char snapshot[sizeof(struct event_snapshot)];
+    char buffer[sizeof(struct event_snapshot)];
+    char __user *buf = (char __user *)buffer;
     loff_t pos = 0;
+    struct file *f = file;
+    loff_t *p = &pos;
 
+    memset(buffer, 0, sizeof(buffer));
     if (strcmp(how, "null-buffer") == 0)
-        *r = (int)op->fops->read(file, NULL, sizeof(snapshot), &pos);
+        buf = NULL;
     else if (strcmp(how, "null-file") == 0)
-        *r = (int)op->fops->read(NULL, (char __user *)snapshot, sizeof(snapshot), &pos);
+        f = NULL;
     else if (strcmp(how, "null-position") == 0)
-        *r = (int)op->fops->read(file, (char __user *)snapshot, sizeof(snapshot), NULL);
+        p = NULL;
+    else if (strcmp(how, "unbound") != 0 || op->fops != &tolm_fops_0)
+        return -EINVAL;
+    if (op->kind == PROBE_READ)
+        *r = (int)op->fops->read(f, buf, sizeof(buffer), p);
+    else
+        *r = (int)op->fops->write(f, buf, sizeof(buffer), p);
+    return 0;
+}
+
+/* A control command with a null inode or file, which only kernel code can pass. */
+static int probe_ioctl_call(const struct probe_op *op, struct inode *inode, struct file *file,
+                            const char *how, int *r)
+{
+    if (strcmp(how, "null-inode") == 0)
+        *r = op->fops->ioctl(NULL, file, TOLM_IOC_NETINFO, 0);
+    else if (strcmp(how, "null-file") == 0)
+        *r = op->fops->ioctl(inode, NULL, TOLM_IOC_NETINFO, 0);
     else
         return -EINVAL;
     return 0;
@@ -182,8 +210,14 @@ static int probe_call(const char *name, const char *how, char *reply, size_t roo
     if (!op)
         return -EINVAL;
     probe_fresh_file(&inode, &dentry, &file, TOLM_MINOR_CTL);
-    if (op->kind == PROBE_READ) {
-        if (probe_read_call(op, &file, how, &r))
+    if (op->kind == PROBE_READ || op->kind == PROBE_WRITE) {
+        if (probe_rw_call(op, &file, how, &r))
+            return -EINVAL;
+        snprintf(reply, room, "%d", r);
+        return 0;
+    }
+    if (op->kind == PROBE_IOCTL) {
+        if (probe_ioctl_call(op, &inode, &file, how, &r))
             return -EINVAL;
         snprintf(reply, room, "%d", r);
         return 0;

@@ -29,10 +29,15 @@ const Command *find_command(const std::string &name)
     return nullptr;
 }
 
-void usage_error(const Invocation &call)
+std::string usage_line(const Invocation &call)
 {
     const Command *c = find_command(call.args[0]);
-    throw ScriptError(std::string("usage: ") + (c ? c->synopsis : call.args[0].c_str()));
+    return std::string("usage: ") + (c ? c->synopsis : call.args[0].c_str());
+}
+
+void usage_error(const Invocation &call)
+{
+    throw ScriptError(usage_line(call));
 }
 
 } // namespace tolmsh

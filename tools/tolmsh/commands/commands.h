@@ -52,7 +52,9 @@ extern const CommandGroup fault_commands;   // commands_faults.cpp: fail, faults
 std::span<const CommandGroup *const> command_groups();
 const Command *find_command(const std::string &name);
 
-// The usage error of a command: "usage: insmod FILE [NAME=VALUE]...".
+// The usage line of a command: "usage: insmod FILE [NAME=VALUE]...".
+std::string usage_line(const Invocation &call);
+// Throws that line as the console error of a command called wrongly.
 [[noreturn]] void usage_error(const Invocation &call);
 
 } // namespace tolmsh

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "commands/applet_options.h"
+#include "commands/file_mode.h"
 #include "language/arguments.h"
 #include "commands/commands.h"
 #include "commands/errno_names.h"
@@ -13,6 +15,7 @@
 
 #include <emu/fs.h>
 
+#include <emu/errno.h>
 #include <emu/fcntl.h>
 #include <emu/stat.h>
 
@@ -24,17 +27,18 @@ namespace
 
 int mknod(Session &s, Invocation &call)
 {
+    AppletOptions options = parse_applet_options(call, "m:");
     unsigned mode = 0666;
-    size_t i = 1;
-    if (call.args.size() > 2 && call.args[1] == "-m") {
-        mode = static_cast<unsigned>(number_argument(call, 2, "mode", 0, 07777));
-        i = 3;
-    }
-    if (call.args.size() != i + 4 || call.args[i + 1] != "c")
+    if (options.has('m') && !parse_file_mode(options.value('m'), 0666, mode))
+        throw ScriptError("mknod: invalid mode '" + options.value('m') + "'");
+    const std::vector<std::string> &operands = options.operands;
+    if (operands.size() != 4 || operands[1] != "c")
         usage_error(call);
-    const std::string &path = call.args[i];
-    uint32_t major = static_cast<uint32_t>(number_argument(call, i + 2, "major", 0, 4095));
-    uint32_t minor = static_cast<uint32_t>(number_argument(call, i + 3, "minor", 0, 0xfffff));
+    const std::string &path = operands[0];
+    Invocation numbers = call;
+    numbers.args = {call.args[0], operands[2], operands[3]};
+    uint32_t major = static_cast<uint32_t>(number_argument(numbers, 1, "major", 0, 4095));
+    uint32_t minor = static_cast<uint32_t>(number_argument(numbers, 2, "minor", 0, 0xfffff));
     long result = 0;
     s.processes().run(*call.process, "mknod", [&] {
         result =
@@ -48,18 +52,17 @@ int mknod(Session &s, Invocation &call)
 }
 
 // rm and mkdir: one call for each path; a failure is reported and the other paths still go on.
+// A failure that `ignored` accepts is none.
 template <typename Call>
-int for_each_path(Session &s, Invocation &call, const std::string &name, const std::string &failed,
-                  Call path_call)
+int for_each_path(Session &s, Invocation &call, const std::vector<std::string> &paths,
+                  const std::string &failed, Call path_call, long ignored = 0)
 {
-    if (call.args.size() < 2)
-        usage_error(call);
+    const std::string &name = call.args[0];
     int status = 0;
-    for (size_t i = 1; i < call.args.size(); i++) {
-        const std::string &path = call.args[i];
+    for (const std::string &path : paths) {
         long result = 0;
-        s.processes().run(*call.process, name, [&] { result = path_call(path.c_str()); });
-        if (result < 0) {
+        s.processes().run(*call.process, name, [&] { result = path_call(path); });
+        if (result < 0 && result != ignored) {
             s.out.err(name + ": " + failed + " '" + path + "': " + error_text(result) + "\n");
             status = 1;
         }
@@ -67,27 +70,65 @@ int for_each_path(Session &s, Invocation &call, const std::string &name, const s
     return status;
 }
 
+// rm [-f]: -f says nothing of a path that is not there, and needs none.
 int rm(Session &s, Invocation &call)
 {
-    return for_each_path(s, call, "rm", "can't remove",
-                         [](const char *path) { return emu::sys_unlink(path); });
+    AppletOptions options = parse_applet_options(call, "f");
+    bool force = options.has('f');
+    if (options.operands.empty() && !force)
+        usage_error(call);
+    return for_each_path(
+        s, call, options.operands, "can't remove",
+        [](const std::string &path) { return emu::sys_unlink(path.c_str()); },
+        force ? -emu::board_ENOENT : 0);
 }
 
+// The directories leading to path, then path: "/a", "/a/b" for "/a/b".
+std::vector<std::string> with_parents(const std::string &path)
+{
+    std::vector<std::string> all;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        if (path[slash - 1] != '/')
+            all.push_back(path.substr(0, slash));
+    all.push_back(path);
+    return all;
+}
+
+// mkdir [-p] [-m MODE]: -p makes the parents too and accepts directories that exist.
 int mkdir(Session &s, Invocation &call)
 {
-    return for_each_path(s, call, "mkdir", "can't create directory",
-                         [](const char *path) { return emu::sys_mkdir(path, 0777); });
-}
-
-std::string mode_string(unsigned mode)
-{
-    std::string m = (mode & emu::board_S_IFMT) == emu::board_S_IFDIR   ? "d"
-                    : (mode & emu::board_S_IFMT) == emu::board_S_IFCHR ? "c"
-                                                                       : "-";
-    const char *rwx = "rwxrwxrwx";
-    for (int bit = 0; bit < 9; bit++)
-        m += (mode & (0400u >> bit)) ? rwx[bit] : '-';
-    return m;
+    AppletOptions options = parse_applet_options(call, "m:p");
+    unsigned mode = 0777;
+    if (options.has('m') && !parse_file_mode(options.value('m'), 0777, mode))
+        throw ScriptError("mkdir: invalid mode '" + options.value('m') + "'");
+    if (options.operands.empty())
+        usage_error(call);
+    auto make = [mode](const std::string &path) { return emu::sys_mkdir(path.c_str(), mode); };
+    if (!options.has('p'))
+        return for_each_path(s, call, options.operands, "can't create directory", make);
+    // The parents that -p makes get the usual mode; MODE is the last directory's.
+    int status = 0;
+    for (const std::string &path : options.operands) {
+        for (const std::string &step : with_parents(path)) {
+            long result = 0;
+            unsigned step_mode = step == path ? mode : 0777;
+            s.processes().run(*call.process, "mkdir",
+                              [&] { result = emu::sys_mkdir(step.c_str(), step_mode); });
+            // Only a directory that is there already will do; a file in the way will not.
+            emu::NodeInfo node;
+            if (result == -emu::board_EEXIST && emu::stat_node(step.c_str(), &node) == 0 &&
+                (node.mode & emu::board_S_IFMT) == emu::board_S_IFDIR)
+                continue;
+            if (result < 0) {
+                s.out.err("mkdir: can't create directory '" + step + "': " + error_text(result) +
+                          "\n");
+                status = 1;
+                break;
+            }
+        }
+    }
+    return status;
 }
 
 std::string long_entry(const emu::NodeInfo &n)
@@ -102,18 +143,31 @@ std::string long_entry(const emu::NodeInfo &n)
     return line;
 }
 
+// The entries ls shows of a directory: with -a also "." and ".." and the names that begin with a
+// dot, which it hides otherwise.
+long directory_entries(const std::string &path, bool all, std::vector<emu::NodeInfo> &entries)
+{
+    long result = emu::list_dir(path.c_str(), &entries);
+    if (result < 0)
+        return result;
+    if (!all) {
+        std::erase_if(entries, [](const emu::NodeInfo &e) { return e.name[0] == '.'; });
+        return 0;
+    }
+    emu::NodeInfo self, parent;
+    if (emu::stat_node(path.c_str(), &self) == 0)
+        entries.push_back({".", self.mode, self.major, self.minor, self.size});
+    if (emu::stat_node((path + "/..").c_str(), &parent) == 0)
+        entries.push_back({"..", parent.mode, parent.major, parent.minor, parent.size});
+    return 0;
+}
+
+// ls [-1adl]: -1 is how it lists anyway (one name a line), -d lists directories themselves.
 int ls(Session &s, Invocation &call)
 {
-    bool long_form = false;
-    std::vector<std::string> paths;
-    for (size_t i = 1; i < call.args.size(); i++) {
-        if (call.args[i] == "-l")
-            long_form = true;
-        else if (call.args[i].size() > 1 && call.args[i][0] == '-')
-            usage_error(call);
-        else
-            paths.push_back(call.args[i]);
-    }
+    AppletOptions options = parse_applet_options(call, "1adl");
+    bool long_form = options.has('l'), all = options.has('a'), itself = options.has('d');
+    std::vector<std::string> paths = options.operands;
     if (paths.empty())
         paths.push_back("/");
     int status = 0;
@@ -121,9 +175,10 @@ int ls(Session &s, Invocation &call)
         const std::string &path = paths[i];
         emu::NodeInfo node;
         long result = emu::stat_node(path.c_str(), &node);
+        bool directory = result == 0 && (node.mode & emu::board_S_IFMT) == emu::board_S_IFDIR;
         std::vector<emu::NodeInfo> entries;
-        if (result == 0 && (node.mode & emu::board_S_IFMT) == emu::board_S_IFDIR)
-            result = emu::list_dir(path.c_str(), &entries);
+        if (directory && !itself)
+            result = directory_entries(path, all, entries);
         else if (result == 0)
             entries.push_back({path, node.mode, node.major, node.minor, node.size});
         if (result < 0) {
@@ -133,7 +188,7 @@ int ls(Session &s, Invocation &call)
         }
         std::sort(entries.begin(), entries.end(),
                   [](const auto &a, const auto &b) { return a.name < b.name; });
-        if (paths.size() > 1 && (node.mode & emu::board_S_IFMT) == emu::board_S_IFDIR)
+        if (paths.size() > 1 && directory && !itself)
             s.out.out((i > 0 ? "\n" : "") + path + ":\n");
         for (const emu::NodeInfo &e : entries)
             s.out.out((long_form ? long_entry(e) : e.name) + "\n");
@@ -177,11 +232,15 @@ int cat(Session &s, Invocation &call)
 }
 
 const Command commands[] = {
-    {"mknod", "mknod [-m MODE] PATH c MAJOR MINOR", "make a character device node",
-     Command::Process, mknod},
-    {"rm", "rm PATH...", "remove files or nodes", Command::Process, rm},
-    {"mkdir", "mkdir DIR...", "make directories", Command::Process, mkdir},
-    {"ls", "ls [-l] [PATH]...", "list directories (sorted by name)", Command::Shell, ls},
+    {"mknod", "mknod [-m MODE] PATH c MAJOR MINOR",
+     "make a character device node (MODE octal or as chmod has it)", Command::Process, mknod},
+    {"rm", "rm [-f] PATH...", "remove files or nodes (-f: those that are there)", Command::Process,
+     rm},
+    {"mkdir", "mkdir [-p] [-m MODE] DIR...", "make directories (-p: with their parents)",
+     Command::Process, mkdir},
+    {"ls", "ls [-1adl] [PATH]...",
+     "list directories sorted by name (-a: with dot names, -d: not their contents, -l: long)",
+     Command::Shell, ls},
     {"cat", "cat FILE...", "print files", Command::Process, cat},
 };
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "commands/applet_options.h"
 #include "commands/commands.h"
 #include "commands/errno_names.h"
 #include "commands/module_deps.h"
@@ -15,6 +16,7 @@
 #include <emu/modules.h>
 
 #include <emu/errno.h>
+#include <emu/fcntl.h>
 
 namespace tolmsh
 {
@@ -87,17 +89,24 @@ std::string module_name(const std::string &given)
     return name;
 }
 
+// rmmod [-wf]: -w waits until the module is no longer used (without it a module in use is an
+// error), -f asks the kernel to force the unload, which the board's kernel (without forced unloads)
+// ignores.
 int rmmod(Session &s, Invocation &call)
 {
-    if (call.args.size() < 2)
+    AppletOptions options = parse_applet_options(call, "wf");
+    if (options.operands.empty())
         usage_error(call);
-    for (size_t i = 1; i < call.args.size(); i++) {
-        std::string name = module_name(call.args[i]);
+    unsigned int flags = emu::module_flag_nonblock | emu::module_flag_excl;
+    if (options.has('w'))
+        flags &= ~emu::module_flag_nonblock;
+    if (options.has('f'))
+        flags |= emu::board_O_TRUNC;
+    for (const std::string &given : options.operands) {
+        std::string name = module_name(given);
         long result = 0;
-        s.processes().run(*call.process, "rmmod", [&] {
-            result = emu::sys_delete_module(name.c_str(),
-                                            emu::module_flag_nonblock | emu::module_flag_excl);
-        });
+        s.processes().run(*call.process, "rmmod",
+                          [&] { result = emu::sys_delete_module(name.c_str(), flags); });
         if (result < 0) {
             s.out.err("rmmod: can't unload module '" + name + "': " + module_error(-result) + "\n");
             return 1;
@@ -191,7 +200,7 @@ int modprobe_load(Session &s, Invocation &call, const ModuleDeps &deps)
 // more. Only a NAME that cannot go is an error; a module it used that is still in use stays.
 int modprobe_remove(Session &s, Invocation &call, const ModuleDeps &deps)
 {
-    for (size_t i = 2; i < call.args.size(); i++) {
+    for (size_t i = 1; i < call.args.size(); i++) {
         const std::string name = module_name(call.args[i]);
         if (!loaded_names().count(name)) {
             if (deps.known(name))
@@ -220,17 +229,22 @@ int modprobe_remove(Session &s, Invocation &call, const ModuleDeps &deps)
 
 int modprobe(Session &s, Invocation &call)
 {
-    const bool remove = call.args.size() > 1 && call.args[1] == "-r";
-    if (call.args.size() < (remove ? 3u : 2u) || (!remove && call.args[1][0] == '-'))
+    AppletOptions options = parse_applet_options(call, "r");
+    const bool remove = options.has('r');
+    if (options.operands.empty())
         usage_error(call);
+    Invocation names = call;
+    names.args = options.operands;
+    names.args.insert(names.args.begin(), call.args[0]);
     const ModuleDeps deps = ModuleDeps::of_build();
-    return remove ? modprobe_remove(s, call, deps) : modprobe_load(s, call, deps);
+    return remove ? modprobe_remove(s, names, deps) : modprobe_load(s, names, deps);
 }
 
 const Command commands[] = {
     {"insmod", "insmod FILE [NAME=VALUE]...", "load a module (FILE by name: one of the build's)",
      Command::Process, insmod},
-    {"rmmod", "rmmod NAME...", "unload modules", Command::Process, rmmod},
+    {"rmmod", "rmmod [-wf] NAME...", "unload modules (-w: wait until they are unused, -f: force)",
+     Command::Process, rmmod},
     {"lsmod", "lsmod", "list the loaded modules, their use counts and users", Command::Shell,
      lsmod},
     {"modprobe", "modprobe [-r] NAME [NAME=VALUE]...",

@@ -43,19 +43,53 @@ int proc(Session &s, Invocation &call)
     return 0;
 }
 
+// kill -l [SIGNAL]...: the board's signals, "16) USR1" a line; or the name of each number given
+// and the number of each name.
+int list_signals(Session &s, Invocation &call)
+{
+    if (call.args.size() == 2) {
+        for (const emu::SignalEntry &e : emu::board_signals) {
+            char line[48];
+            snprintf(line, sizeof line, "%2d) %s\n", e.number, e.name + 3);
+            s.out.out(line);
+        }
+        return 0;
+    }
+    for (size_t i = 2; i < call.args.size(); i++) {
+        const std::string &given = call.args[i];
+        int sig = signal_by_name(given);
+        const char *name = emu::signal_name(sig);
+        if (!name) {
+            s.out.err("kill: unknown signal '" + given + "'\n");
+            return 1;
+        }
+        bool number = given.find_first_not_of("0123456789") == std::string::npos;
+        s.out.out((number ? std::string(name + 3) : std::to_string(sig)) + "\n");
+    }
+    return 0;
+}
+
+// kill [-SIGNAL | -s SIGNAL] PROC..., kill -l [SIGNAL]...: as busybox's kill, whose first word
+// alone may be an option (a signal can look like one: -9, -USR1).
 int kill(Session &s, Invocation &call)
 {
     int sig = emu::board_SIGTERM;
     size_t i = 1;
-    if (i < call.args.size() && call.args[i] == "-s" && i + 1 < call.args.size()) {
+    if (i < call.args.size() && call.args[i] == "-l")
+        return list_signals(s, call);
+    if (i < call.args.size() && call.args[i] == "-s") {
+        if (i + 1 >= call.args.size())
+            throw ScriptError("kill: option requires an argument -- 's'\n" + usage_line(call));
         sig = signal_by_name(call.args[i + 1]);
         if (sig == 0)
             throw ScriptError("kill: bad signal '" + call.args[i + 1] + "'");
         i += 2;
     } else if (i < call.args.size() && call.args[i].size() > 1 && call.args[i][0] == '-') {
-        sig = signal_by_name(call.args[i].substr(1));
-        if (sig == 0)
-            throw ScriptError("kill: bad signal '" + call.args[i] + "'");
+        if (call.args[i] != "--") {
+            sig = signal_by_name(call.args[i].substr(1));
+            if (sig == 0)
+                throw ScriptError("kill: bad signal '" + call.args[i] + "'");
+        }
         i++;
     }
     if (i >= call.args.size())
@@ -159,8 +193,8 @@ int lsof(Session &s, Invocation &call)
 const Command commands[] = {
     {"proc", "proc NAME [PARENT]", "make a process (with a parent: sharing its open files)",
      Command::Shell, proc},
-    {"kill", "kill [-SIGNAL|-s SIGNAL] PROC...", "send a signal (default SIGTERM)", Command::Shell,
-     kill},
+    {"kill", "kill [-SIGNAL|-s SIGNAL] PROC... | kill -l [SIGNAL]...",
+     "send a signal (default SIGTERM); -l: list the signals, or name them", Command::Shell, kill},
     {"trap", "trap PROC SIGNAL default|ignore|catch|restart",
      "what a signal does to a process (restart: a handler with SA_RESTART)", Command::Shell, trap},
     {"wait", "wait [PROC]...", "check that background calls have returned", Command::Shell, wait},

@@ -18,13 +18,18 @@ int echo(Session &s, Invocation &call)
 {
     bool newline = true, escapes = false;
     size_t i = 1;
-    // Like busybox echo: leading -n and -e (or both, -ne) are options, anything else is text.
+    // Like busybox echo: leading words of -n, -e and -E (or several, -neE) are options, anything
+    // else is text; of -e and -E the last one counts.
     for (; i < call.args.size(); i++) {
         const std::string &a = call.args[i];
-        if (a.size() < 2 || a[0] != '-' || a.find_first_not_of("ne", 1) != std::string::npos)
+        if (a.size() < 2 || a[0] != '-' || a.find_first_not_of("neE", 1) != std::string::npos)
             break;
-        newline = newline && a.find('n') == std::string::npos;
-        escapes = escapes || a.find('e') != std::string::npos;
+        for (char c : a.substr(1)) {
+            if (c == 'n')
+                newline = false;
+            else
+                escapes = c == 'e';
+        }
     }
     std::string text;
     for (size_t first = i; i < call.args.size(); i++) {
@@ -113,8 +118,7 @@ int help(Session &s, Invocation &call)
         const Command *c = find_command(call.args[i]);
         if (!c)
             throw ScriptError("help: unknown command '" + call.args[i] + "'");
-        std::string prefix = c->where != Command::Shell ? "[PROC:] " : "";
-        s.out.out("usage: " + prefix + c->synopsis + "\n  " + c->summary + "\n");
+        s.out.out(command_help(*c));
     }
     return 0;
 }
@@ -140,8 +144,8 @@ int exit_command(Session &s, Invocation &call)
 }
 
 const Command commands[] = {
-    {"echo", "echo [-n] [-e] [TEXT]...", "print the text (-n: no newline, -e: decode escapes)",
-     Command::Process, echo},
+    {"echo", "echo [-neE] [TEXT]...",
+     "print the text (-n: no newline, -e: decode escapes, -E: do not)", Command::Process, echo},
     {"set", "set [log|dump|echo on|off] [strsize N] [clock real|virtual]",
      "show or change the console's options", Command::Shell, set},
     {"unset", "unset NAME...", "forget variables", Command::Shell, unset},

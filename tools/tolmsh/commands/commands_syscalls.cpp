@@ -14,6 +14,8 @@
 #include "language/numbers.h"
 #include "commands/processes.h"
 #include "session.h"
+#include "commands/tolm_control.h"
+#include "sweep/message_ledger.h"
 
 #include <emu/fs.h>
 
@@ -122,6 +124,7 @@ int read_call(Session &s, Invocation &call)
     emu::UserAddr addr = buffer->address();
     // Known before the call: the descriptor may be closed by the time it returns.
     bool events = reads_event_channel(call.process->pid, fd);
+    bool messages = s.messages && reads_tolm_minor(call.process->pid, fd, 0);
     Process *process = call.process;
     SystemCall sc;
     sc.text.name = "read";
@@ -130,8 +133,11 @@ int read_call(Session &s, Invocation &call)
     sc.enter = [fd, addr, count] { return emu::sys_read(fd, addr, count); };
     // A filled buffer is dumped whole, to show what the call wrote beyond its result.
     long dumped = fill < 0 ? -1 : static_cast<long>(size);
-    sc.leave = [&s, buffer, count, events, process, dumped](long result, CallText &text,
-                                                            std::string &after) {
+    sc.leave = [&s, buffer, count, events, messages, process, dumped](long result, CallText &text,
+                                                                      std::string &after) {
+        std::string message;
+        if (messages && result > 0 && buffer->read(static_cast<size_t>(result), message))
+            s.messages->read(message);
         text.out = {result >= 0 ? shown_bytes(s, *buffer, static_cast<size_t>(result))
                                 : address_text(buffer->address()),
                     std::to_string(count)};
@@ -167,7 +173,11 @@ int write_call(Session &s, Invocation &call)
     std::string shown = shown_bytes(s, *buffer, count);
     sc.text.in = {std::to_string(fd), shown, std::to_string(count)};
     sc.enter = [fd, addr, count] { return emu::sys_write(fd, addr, count); };
-    sc.leave = [&s, buffer](long result, CallText &, std::string &after) {
+    bool sends = s.messages && writes_board_msg(call.process->pid, fd);
+    sc.leave = [&s, buffer, sends](long result, CallText &, std::string &after) {
+        std::string message;
+        if (sends && result >= 0 && buffer->read(static_cast<size_t>(result), message))
+            s.messages->sent(message);
         after = dump_of(s, *buffer, result);
     };
     sc.buffer = buffer;
@@ -288,6 +298,8 @@ IoctlArgument ioctl_argument(const Invocation &call, const std::string &arg, con
     } else if (arg.compare(0, 5, "data:") == 0) {
         if (!unescape(arg.substr(5), bytes))
             throw ScriptError("ioctl: bad escape in '" + arg + "'");
+    } else if (control_record(arg, bytes)) {
+        // tolm's records: netinfo:NAME, reset:NAME, poll:PERIOD_MS,IF_COUNT.
     } else {
         if (spec.kind != BufferSpec::Plain)
             throw ScriptError("ioctl: buf= needs a buffer argument (int:, buf: or data:)");
@@ -312,13 +324,33 @@ int ioctl_call(Session &s, Invocation &call)
         throw ScriptError("ioctl: bad command '" + call.args[2] + "'");
     IoctlArgument arg = ioctl_argument(call, call.args.size() > 3 ? call.args[3] : "0", spec);
 
-    // The argument is shown once the call returned, as strace shows what it filled in.
     SystemCall sc;
     sc.text.name = "ioctl";
     sc.text.in = {std::to_string(fd), ioctl_cmd_string(cmd)};
-    sc.text.has_out = true;
     uint32_t value = arg.value;
     sc.enter = [fd, cmd, value] { return emu::sys_ioctl(fd, cmd, value); };
+    sc.buffer = arg.buffer;
+
+    // A record of tolm's commands that the process can read is decoded on entry and, after a
+    // success, as the call left it; the hex dump shows all of it either way.
+    size_t record_size = control_record_size(cmd);
+    std::string record;
+    if (arg.buffer && record_size > 0 && arg.buffer->read(record_size, record)) {
+        sc.text.in.push_back(control_entry_text(cmd, record));
+        sc.leave = [&s, arg, cmd, record_size](long result, CallText &text, std::string &after) {
+            std::string now;
+            if (result == 0 && arg.buffer->read(record_size, now)) {
+                std::string changed = control_exit_text(cmd, now);
+                if (!changed.empty())
+                    text.update = " => " + changed;
+            }
+            after = dump_of(s, *arg.buffer, static_cast<long>(arg.size));
+        };
+        return make_call(s, call, std::move(sc));
+    }
+
+    // The argument is shown once the call returned, as strace shows what it filled in.
+    sc.text.has_out = true;
     sc.leave = [&s, arg](long, CallText &text, std::string &after) {
         std::string bytes;
         if (!arg.buffer) {
@@ -332,7 +364,6 @@ int ioctl_call(Session &s, Invocation &call)
             after = dump_of(s, *arg.buffer, static_cast<long>(arg.size));
         }
     };
-    sc.buffer = arg.buffer;
     return make_call(s, call, std::move(sc));
 }
 
@@ -350,8 +381,9 @@ const Command commands[] = {
     {"poll", "poll FD:EVENTS... TIMEOUT_MS [buf=KIND]",
      "wait for events (POLLIN|POLLOUT ...); a negative timeout waits forever", Command::SystemCall,
      poll_call},
-    {"ioctl", "ioctl FD CMD [NUMBER|int:N|buf:SIZE|data:BYTES] [buf=KIND]",
-     "a control command; its argument a number or a buffer", Command::SystemCall, ioctl_call},
+    {"ioctl", "ioctl FD CMD [NUMBER|int:N|buf:SIZE|data:BYTES|RECORD] [buf=KIND]",
+     "a control command; RECORD one of tolm's: netinfo:NAME, reset:NAME, poll:MS,COUNT",
+     Command::SystemCall, ioctl_call},
     {"dup", "dup FD", "duplicate a file descriptor", Command::SystemCall, dup_call},
 };
 

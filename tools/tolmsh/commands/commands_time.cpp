@@ -1,6 +1,8 @@
 // The board's clocks: sleep and tick move virtual time, date shows and sets the wall clock, timers
 // lists what is due.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -10,6 +12,7 @@
 #include "language/script_error.h"
 #include "language/numbers.h"
 #include "session.h"
+#include "terminal/prompt_signals.h"
 
 #include <emu/clock.h>
 #include <emu/timers.h>
@@ -20,12 +23,16 @@ namespace tolmsh
 namespace
 {
 
-// "2", "0.25", "1.5s", "250ms": milliseconds (whole ones); false for anything else.
-bool parse_duration(std::string text, unsigned long &ms)
+// "2", "0.25", "1.5s", "250ms", "0.5ms": nanoseconds, the finest the board's clocks count.
+enum class Duration { ok, bad, too_fine };
+
+Duration parse_duration(std::string text, std::uint64_t &ns)
 {
-    bool in_ms = false;
+    std::uint64_t unit = 1'000'000'000;
+    int digits = 9; // of a fraction that still counts whole nanoseconds
     if (text.size() > 2 && text.compare(text.size() - 2, 2, "ms") == 0) {
-        in_ms = true;
+        unit = 1'000'000;
+        digits = 6;
         text.resize(text.size() - 2);
     } else if (text.size() > 1 && text.back() == 's') {
         text.resize(text.size() - 1);
@@ -36,37 +43,70 @@ bool parse_duration(std::string text, unsigned long &ms)
     if (whole.empty() || whole.size() > 9 ||
         whole.find_first_not_of("0123456789") != std::string::npos ||
         frac.find_first_not_of("0123456789") != std::string::npos ||
-        (dot != std::string::npos && (frac.empty() || in_ms)))
-        return false;
-    // Seconds to at most the millisecond.
-    while (frac.size() > 3 && frac.back() == '0')
+        (dot != std::string::npos && frac.empty()))
+        return Duration::bad;
+    while (frac.size() > static_cast<size_t>(digits) && frac.back() == '0')
         frac.pop_back();
-    if (frac.size() > 3)
-        return false;
-    frac.resize(3, '0');
-    ms = std::stoul(whole) * (in_ms ? 1 : 1000) + (in_ms ? 0 : std::stoul(frac));
-    return true;
+    if (frac.size() > static_cast<size_t>(digits))
+        return Duration::too_fine;
+    frac.resize(static_cast<size_t>(digits), '0');
+    ns = std::stoull(whole) * unit + std::stoull(frac);
+    return Duration::ok;
 }
 
-int sleep_command(Session &, Invocation &call)
+// Time passes a second at most at a time: ^C stops a long sleep in between, and at the prompt
+// the kernel's messages show as they are made. The board sees no difference.
+constexpr std::uint64_t step_ns = 1'000'000'000;
+constexpr unsigned long step_ticks = 100;
+constexpr int interrupted_status = 130; // 128 + SIGINT, as a shell has it
+
+bool stopped()
+{
+    return interrupt_pending() || ending_signal() != 0;
+}
+
+int sleep_command(Session &s, Invocation &call)
 {
     if (call.args.size() != 2)
         usage_error(call);
-    unsigned long ms = 0;
-    if (!parse_duration(call.args[1], ms))
+    std::uint64_t ns = 0;
+    switch (parse_duration(call.args[1], ns)) {
+    case Duration::ok:
+        break;
+    case Duration::bad:
         throw ScriptError("sleep: bad duration '" + call.args[1] + "'");
-    emu::advance_ms(ms);
+    case Duration::too_fine:
+        throw ScriptError("sleep: '" + call.args[1] +
+                          "' is finer than a nanosecond, which the board's clocks count");
+    }
+    while (ns > 0) {
+        if (stopped())
+            return interrupted_status;
+        std::uint64_t step = std::min(ns, step_ns);
+        emu::advance_ns(step);
+        ns -= step;
+        if (s.interactive())
+            s.show_kernel_log();
+    }
     return 0;
 }
 
-int tick(Session &, Invocation &call)
+int tick(Session &s, Invocation &call)
 {
     if (call.args.size() > 2)
         usage_error(call);
     unsigned long n = 1;
     if (call.args.size() == 2)
         n = static_cast<unsigned long>(number_argument(call, 1, "tick count", 0, 1LL << 32));
-    emu::advance_ticks(n);
+    while (n > 0) {
+        if (stopped())
+            return interrupted_status;
+        unsigned long step = std::min(n, step_ticks);
+        emu::advance_ticks(step);
+        n -= step;
+        if (s.interactive())
+            s.show_kernel_log();
+    }
     return 0;
 }
 
@@ -159,8 +199,9 @@ int timers(Session &s, Invocation &call)
 }
 
 const Command commands[] = {
-    {"sleep", "sleep SECONDS|Nms", "let the board's time pass: due timers run, sleepers wake",
-     Command::Shell, sleep_command},
+    {"sleep", "sleep SECONDS[.FRACTION][s]|Nms",
+     "let the board's time pass: due timers run, sleepers wake (^C stops it)", Command::Shell,
+     sleep_command},
     {"tick", "tick [N]", "let N jiffies (10 ms each) pass", Command::Shell, tick},
     {"date", "date [-s 'YYYY-MM-DD hh:mm[:ss]'|-s @SECONDS]", "show or set the wall clock",
      Command::Shell, date},

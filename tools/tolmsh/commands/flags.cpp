@@ -9,6 +9,8 @@
 #include <emu/ioctl.h>
 #include <emu/poll.h>
 
+#include "tolm_ioctl.h"
+
 namespace tolmsh
 {
 
@@ -44,8 +46,17 @@ const Flag poll_bits[] = {
 const Flag open_aliases[] = {FLAG(O_NDELAY)};
 const Flag poll_aliases[] = {FLAG(POLLWRNORM)};
 
+// The VFS's own, then tolm's control commands.
 const Flag ioctl_cmds[] = {
-    FLAG(FIONREAD), FLAG(FIONBIO), FLAG(FIOASYNC), FLAG(FIOCLEX), FLAG(FIONCLEX), FLAG(FIOQSIZE),
+    FLAG(FIONREAD),
+    FLAG(FIONBIO),
+    FLAG(FIOASYNC),
+    FLAG(FIOCLEX),
+    FLAG(FIONCLEX),
+    FLAG(FIOQSIZE),
+    {TOLM_IOC_NETINFO, "TOLM_IOC_NETINFO"},
+    {TOLM_IOC_NETSTAT_POLL, "TOLM_IOC_NETSTAT_POLL"},
+    {TOLM_IOC_RESET_STATS, "TOLM_IOC_RESET_STATS"},
 };
 
 #undef FLAG

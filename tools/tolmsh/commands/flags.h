@@ -18,7 +18,7 @@ bool parse_poll_events(const std::string &text, uint32_t &events);
 // "POLLIN|POLLRDNORM"; "0" for none.
 std::string poll_events_string(uint32_t events);
 
-// An ioctl command by name (the ones the VFS handles), or a number.
+// An ioctl command by name (the ones the VFS handles, tolm's control commands), or a number.
 bool parse_ioctl_cmd(const std::string &text, uint32_t &cmd);
 // The name of a command, else its decoding in the board's encoding: "_IOC(_IOC_READ, 0x74, 0x1,
 // 0x64)".

@@ -5,22 +5,64 @@
 namespace tolmsh
 {
 
+namespace
+{
+
+// Help fits a terminal of 80 columns.
+constexpr size_t width = 79;
+constexpr size_t summary_column = 40;
+
+// text's words on lines of at most `width` columns: the first goes on after `used` columns, the
+// others start with `indent` spaces.
+std::string wrapped(const std::string &text, size_t used, size_t indent)
+{
+    std::string out;
+    size_t column = used;
+    bool line_empty = true;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty())
+            continue;
+        if (!line_empty && column + 1 + word.size() > width) {
+            out += '\n';
+            out.append(indent, ' ');
+            column = indent;
+            line_empty = true;
+        }
+        if (!line_empty) {
+            out += ' ';
+            column++;
+        }
+        out += word;
+        column += word.size();
+        line_empty = false;
+    }
+    return out + "\n";
+}
+
+} // namespace
+
 std::string usage_text()
 {
     return "Usage: tolmsh [SCRIPT | -]\n"
            "       tolmsh -c COMMANDS\n"
+           "       tolmsh --sweep SCRIPT [-j JOBS] | --sweep-check SCRIPT\n"
            "\n"
-           "The console of the emulated board: boots the board's kernel, then runs the commands "
-           "of\n"
-           "SCRIPT, of standard input ('-', or no SCRIPT when it is not a terminal), of COMMANDS, "
-           "or\n"
-           "of an interactive session on a terminal (line editing and history; the board's clock\n"
-           "follows real time there). Every system call of a process is shown as strace shows it.\n"
+           "The console of the emulated board: boots the board's kernel, then runs the\n"
+           "commands of SCRIPT, of standard input ('-', or no SCRIPT when it is not a\n"
+           "terminal), of COMMANDS, or of an interactive session on a terminal (line\n"
+           "editing, history and completion; the board's clock follows real time there).\n"
+           "Every system call of a process is shown as strace shows it. --sweep runs SCRIPT\n"
+           "once per fault point of the driver with that point failing, and reports each\n"
+           "run that broke an invariant; --sweep-check runs it once under the same checks.\n"
            "\n"
-           "Exit status: 0; 1 when the kernel reported a BUG or a leak; 2 on an error of the "
-           "console\n"
-           "in a script (unknown command, bad argument, missing file); or the status given to "
-           "exit.\n"
+           "Exit status: 0; 1 when the kernel reported a BUG or a leak; 2 on an error of\n"
+           "the console in a script (unknown command, bad argument, missing file); 128 + N\n"
+           "when signal N ended the shell's process; or the status given to exit.\n"
            "\n" +
            command_list();
 }
@@ -29,20 +71,26 @@ std::string command_list()
 {
     std::string text;
     for (const CommandGroup *group : command_groups()) {
-        text += std::string(group->title) + ":\n";
+        text += wrapped(std::string(group->title) + ":", 0, 2);
         for (const Command &c : group->commands) {
             std::string synopsis = c.synopsis;
             if (c.where != Command::Shell)
                 synopsis = "[PROC:] " + synopsis;
             text += "  " + synopsis;
-            if (synopsis.size() < 38)
-                text += std::string(38 - synopsis.size(), ' ');
+            if (synopsis.size() + 2 < summary_column - 1)
+                text += std::string(summary_column - 2 - synopsis.size(), ' ');
             else
-                text += "\n" + std::string(40, ' ');
-            text += std::string(c.summary) + "\n";
+                text += "\n" + std::string(summary_column, ' ');
+            text += wrapped(c.summary, summary_column, summary_column);
         }
     }
     return text;
+}
+
+std::string command_help(const Command &c)
+{
+    std::string prefix = c.where != Command::Shell ? "[PROC:] " : "";
+    return wrapped("usage: " + prefix + c.synopsis, 0, 7) + "  " + wrapped(c.summary, 2, 2);
 }
 
 } // namespace tolmsh

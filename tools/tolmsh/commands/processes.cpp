@@ -176,6 +176,12 @@ int ProcessTable::call(Process &p, SystemCall sc, bool background)
     emu::Outcome o = p.job.wait();
     p.job = {};
     SystemCall &c = *p.call;
+    if (o.call_returned) {
+        // The call was done; the signal took the process on its way back to user mode.
+        finish(p, o.call_result, false);
+        show_end(p);
+        return o.call_result < 0 ? 1 : 0;
+    }
     if (o.killed() || o.exited) {
         if (o.exited && !c.text.has_out)
             show(p, c.text.name + "(" + (c.text.in.empty() ? "" : c.text.in[0]) + ") = ?");
@@ -199,7 +205,9 @@ void ProcessTable::report()
         if (p.job.valid() && p.job.finished()) {
             emu::Outcome o = p.job.wait();
             p.job = {};
-            if (p.call && (o.killed() || o.exited))
+            if (p.call && o.call_returned)
+                finish(p, o.call_result, true);
+            else if (p.call && (o.killed() || o.exited))
                 show(p, interrupted_line(p.call->text));
             else if (p.call)
                 finish(p, o.value, true);

@@ -3,6 +3,7 @@
 #include "commands/errno_names.h"
 #include "commands/processes.h"
 #include "session.h"
+#include "sweep/message_ledger.h"
 #include "commands/user_buffer.h"
 
 #include <emu/fs.h>
@@ -30,6 +31,8 @@ int write_to_file(Session &s, Process &p, const std::string &path, bool append,
                                      static_cast<uint32_t>(text.size() - done));
             if (written <= 0)
                 break;
+            if (s.messages && path == "/proc/board/msg")
+                s.messages->sent(text.substr(done, static_cast<size_t>(written)));
         }
         emu::sys_close(static_cast<int>(opened));
     });

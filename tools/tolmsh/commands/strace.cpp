@@ -23,7 +23,8 @@ std::string join(const std::vector<std::string> &parts)
 
 std::string tail(const CallText &call, long result)
 {
-    std::string out = ")";
+    std::string out = call.update;
+    out += ")";
     out += result_text(result);
     if (!call.note.empty())
         out += " " + call.note;

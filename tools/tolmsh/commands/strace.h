@@ -6,6 +6,7 @@
 //   read(3, <unfinished ...>            a call that went on in the background
 //   <... read resumed>"hello", 64) = 5  and its end
 //   open("/dev/x", O_RDONLY) = -1 ENOENT (No such file or directory)
+//   ioctl(3, TOLM_IOC_NETINFO, {if_name="lo"} => {rx_packets=2, ...}) = 0
 
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct CallText {
     std::vector<std::string> in;  // arguments known when the call starts
     std::vector<std::string> out; // arguments shown once it returned (a buffer it filled ...)
     bool has_out = false;         // whether there are such arguments, known before they are
+    // What the call changed a record argument into, once it returned: " => {rx_packets=2, ...}",
+    // shown right after the arguments.
+    std::string update;
     std::string note; // shown after the result: "(Timeout)", "([{fd=3, revents=POLLIN}])"
 };
 

@@ -1,6 +1,7 @@
 #include "language/script.h"
 
 #include "language/script_error.h"
+#include "language/words.h"
 #include "session.h"
 
 namespace tolmsh
@@ -26,14 +27,24 @@ int run_lines(Session &session, LineSource &source)
     long number = 0;
     while (!session.exit_requested && source.next(line)) {
         long first = ++number;
-        while (continued(line)) {
-            line.pop_back();
-            std::string more;
-            if (!source.next(more))
+        bool dropped = false;
+        for (;;) {
+            bool quote = source.interactive() && ends_inside_quote(line);
+            if (!quote && !continued(line))
                 break;
+            if (!quote)
+                line.pop_back();
+            std::string more;
+            if (!source.more(more)) {
+                dropped = source.dropped();
+                break;
+            }
             number++;
-            line += more;
+            line += (quote ? "\n" : "") + more;
         }
+        if (dropped)
+            continue;
+        source.entered(line);
         try {
             session.run_line(line);
         } catch (const ScriptError &e) {

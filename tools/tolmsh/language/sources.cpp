@@ -1,5 +1,10 @@
 #include "language/sources.h"
 
+#include <unistd.h>
+
+#include "terminal/output.h"
+#include "terminal/prompt_signals.h"
+
 namespace tolmsh
 {
 
@@ -23,7 +28,22 @@ bool FileSource::next(std::string &line)
 
 bool PromptSource::next(std::string &line)
 {
-    return editor_.read_line("~ # ", line, idle_);
+    // A ^C that came while the last command ran was shown by the terminal on its line.
+    if (interrupt_pending()) {
+        clear_interrupt();
+        write_all(STDOUT_FILENO, "\n");
+    }
+    LineEditor::Read read;
+    while ((read = editor_.read_line("~ # ", line, idle_)) == LineEditor::Read::Interrupted) {
+    }
+    return read == LineEditor::Read::Line;
+}
+
+bool PromptSource::more(std::string &line)
+{
+    LineEditor::Read read = editor_.read_line("> ", line, idle_);
+    dropped_ = read == LineEditor::Read::Interrupted;
+    return read == LineEditor::Read::Line;
 }
 
 bool StringSource::next(std::string &line)

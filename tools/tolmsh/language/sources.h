@@ -37,13 +37,18 @@ class PromptSource : public LineSource
         : editor_(editor), idle_(std::move(idle))
     {
     }
+    // ^C on the prompt's line drops it and shows the prompt again.
     bool next(std::string &line) override;
+    bool more(std::string &line) override;
+    bool dropped() const override { return dropped_; }
+    void entered(const std::string &command) override { editor_.remember(command); }
     std::string name() const override { return "tolmsh"; }
     bool interactive() const override { return true; }
 
   private:
     LineEditor &editor_;
     std::function<void()> idle_;
+    bool dropped_ = false;
 };
 
 class StringSource : public LineSource

@@ -8,6 +8,11 @@ namespace tolmsh
 namespace
 {
 
+// The line ended inside a quote: at the prompt the quote goes on on the next line.
+struct OpenQuote : ScriptError {
+    OpenQuote() : ScriptError("unterminated quote") {}
+};
+
 bool blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -93,7 +98,7 @@ class Splitter
     {
         size_t close = line_.find('\'', pos_ + 1);
         if (close == std::string_view::npos)
-            throw ScriptError("unterminated quote");
+            throw OpenQuote();
         in_word_ = quoted_ = true;
         word_.append(line_.substr(pos_ + 1, close - pos_ - 1));
         pos_ = close + 1;
@@ -125,7 +130,7 @@ class Splitter
             word_ += c;
             pos_++;
         }
-        throw ScriptError("unterminated quote");
+        throw OpenQuote();
     }
 
     void dollar(bool in_quotes)
@@ -226,6 +231,20 @@ class Splitter
 std::vector<Token> split_words(std::string_view line, const Expansions &expand)
 {
     return Splitter(line, expand).run();
+}
+
+bool ends_inside_quote(std::string_view line)
+{
+    // Nothing is run to find out: every variable and substitution is taken as empty.
+    Expansions nothing{[](const std::string &) { return std::string(); },
+                       [](const std::string &) { return std::string(); }};
+    try {
+        Splitter(line, nothing).run();
+    } catch (const OpenQuote &) {
+        return true;
+    } catch (const ScriptError &) {
+    }
+    return false;
 }
 
 } // namespace tolmsh

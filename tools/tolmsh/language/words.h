@@ -30,6 +30,9 @@ struct Expansions {
 // Throws ScriptError on an unterminated quote or substitution, or a bad variable reference.
 std::vector<Token> split_words(std::string_view line, const Expansions &expand);
 
+// Whether the line ends inside a quote ("echo 'one"), expanding nothing.
+bool ends_inside_quote(std::string_view line);
+
 } // namespace tolmsh
 
 #endif

@@ -1,40 +1,49 @@
 #ifndef TOLMSH_LINE_EDITOR_H
 #define TOLMSH_LINE_EDITOR_H
 
-// The interactive prompt on a terminal: raw mode while a line is typed, a LineBuffer for the keys,
-// a history of the lines entered. Between keys it calls an idle routine (the board's clock follows
-// real time); output written meanwhile goes above the prompt line, which is then drawn again.
+// The interactive prompt on a terminal. Where the build has libedit and the terminal can show it
+// (TERM set and not "dumb"), lines are edited with it: emacs keys, a history kept in a file, ^R
+// search, Tab completion. Elsewhere (the board's build, a dumb terminal) lines are read as the
+// terminal's own line discipline gives them. Between keys an idle routine runs (the board's
+// clock follows real time); output written meanwhile goes above the line being typed, which is then
+// shown again.
 
 #include <functional>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "terminal/completion.h"
 
 namespace tolmsh
 {
 
-class LineBuffer;
-
 class LineEditor
 {
   public:
-    explicit LineEditor(int fd) : fd_(fd) {}
+    enum class Read {
+        Line,        // a line was entered
+        Interrupted, // ^C: the line typed is dropped
+        End,         // end of input: ^D on an empty line, the terminal gone, SIGTERM or SIGHUP
+    };
 
-    // False at end of input (^D on an empty line, or the terminal closed). ^C gives an empty line.
-    bool read_line(const std::string &prompt, std::string &line, const std::function<void()> &idle);
+    virtual ~LineEditor() = default;
 
-    // Clears the prompt line when output is about to be written while a line is being typed.
-    void clear_for_output();
-
-  private:
-    void draw();
-
-    int fd_;
-    std::vector<std::string> history_;
-    bool editing_ = false;
-    bool drawn_ = false;
-    std::string prompt_;
-    const LineBuffer *buffer_ = nullptr;
+    virtual Read read_line(const std::string &prompt, std::string &line,
+                           const std::function<void()> &idle) = 0;
+    // A command as it was run (its lines joined), for the history.
+    virtual void remember(const std::string &command) = 0;
+    // Output is about to be written while a line is typed: the prompt's line makes room.
+    virtual void clear_for_output() = 0;
 };
+
+struct EditorSetup {
+    std::string history_file; // "" for a history of this session only
+    CompletionSources completion;
+};
+
+// The editor for the terminal on fd; the terminal's settings are put back when it is destroyed.
+std::unique_ptr<LineEditor> open_line_editor(int fd, EditorSetup setup);
 
 } // namespace tolmsh
 

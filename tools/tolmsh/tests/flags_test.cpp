@@ -60,6 +60,11 @@ TEST(IoctlCommands, AreReadAndShownByNameOrInTheBoardsEncoding)
     const FlagCase cases[] = {
         {"FIONBIO", 0x667e, "FIONBIO"},
         {"FIOCLEX", 0x6601, "FIOCLEX"},
+        // tolm's control commands, the same numbers on every target
+        {"TOLM_IOC_NETINFO", 0xc0646b40, "TOLM_IOC_NETINFO"},
+        {"TOLM_IOC_NETSTAT_POLL", 0x80586b41, "TOLM_IOC_NETSTAT_POLL"},
+        {"TOLM_IOC_RESET_STATS", 0x80106b44, "TOLM_IOC_RESET_STATS"},
+        {"0x80106b45", 0x80106b45, "_IOC(_IOC_WRITE, 0x6b, 0x45, 0x10)"},
         // direction in bits 29-31 (none 1, read 2, write 4), size in 16-28, type, number
         {"0xc0647401", 0xc0647401, "_IOC(_IOC_READ|_IOC_WRITE, 0x74, 0x1, 0x64)"},
         {"0x40107403", 0x40107403, "_IOC(_IOC_READ, 0x74, 0x3, 0x10)"},

@@ -72,8 +72,12 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
         {"trap sh SIGUSR1 maybe", "trap: bad action 'maybe' (default, ignore, catch, restart)"},
         {"trap sh SIGNOPE catch", "trap: bad signal 'SIGNOPE'"},
         {"sleep soon", "sleep: bad duration 'soon'"},
-        {"sleep 0.0001", "sleep: bad duration '0.0001'"},
-        {"sleep 1.5ms", "sleep: bad duration '1.5ms'"},
+        {"sleep 1.", "sleep: bad duration '1.'"},
+        {"sleep 1.5.ms", "sleep: bad duration '1.5.ms'"},
+        {"sleep 0.0000000001",
+         "sleep: '0.0000000001' is finer than a nanosecond, which the board's clocks count"},
+        {"sleep 0.0000001ms",
+         "sleep: '0.0000001ms' is finer than a nanosecond, which the board's clocks count"},
         {"date -s yesterday", "date: invalid date 'yesterday'"},
         {"date -s '2026-13-01 00:00'", "date: invalid date '2026-13-01 00:00'"},
         {"set log maybe", "usage: set [log|dump|echo on|off] [strsize N] [clock real|virtual]"},
@@ -83,9 +87,76 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
         {"help nothing", "help: unknown command 'nothing'"},
         {"exit 256", "exit: bad status '256'"},
         {"mknod /dev/x b 1 2", "usage: mknod [-m MODE] PATH c MAJOR MINOR"},
+        {"mknod -m 0789 /dev/x c 1 2", "mknod: invalid mode '0789'"},
+        {"mknod -m 17777 /dev/x c 1 2", "mknod: invalid mode '17777'"},
+        {"mknod -m u+q /dev/x c 1 2", "mknod: invalid mode 'u+q'"},
+        {"mkdir -m rwx /d", "mkdir: invalid mode 'rwx'"},
+        // A prefix or a result variable without its spaces.
+        {"a:open /dev/null", "unknown command 'a:open' (to run open in process a: 'a: open ...')"},
+        {"sh: fd=open /dev/null", "unknown command 'fd=open' (to keep the result of open in $fd: "
+                                  "'fd = open ...')"},
+        {"a:frobnicate", "unknown command 'a:frobnicate'"},
     };
     for (const auto &[line, message] : cases)
         EXPECT_EQ(error_of(line), message) << line;
+}
+
+// Options as busybox's getopt reads them; what is wrong is said as it says it, with the usage.
+TEST_F(SessionTest, OptionErrorsAreWordedAsBusyboxWordsThem)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"ls -lz /", "ls: invalid option -- 'z'\nusage: ls [-1adl] [PATH]..."},
+        {"dmesg -rx", "dmesg: invalid option -- 'x'\nusage: dmesg [-cr] [-n LEVEL] [-s SIZE]"},
+        {"dmesg -n", "dmesg: option requires an argument -- 'n'\n"
+                     "usage: dmesg [-cr] [-n LEVEL] [-s SIZE]"},
+        {"dmesg -n x", "dmesg: invalid number 'x'"},
+        {"mknod -m", "mknod: option requires an argument -- 'm'\n"
+                     "usage: mknod [-m MODE] PATH c MAJOR MINOR"},
+        {"rmmod -a tolm", "rmmod: invalid option -- 'a'\nusage: rmmod [-wf] NAME..."},
+        {"rm -r /x", "rm: invalid option -- 'r'\nusage: rm [-f] PATH..."},
+        {"kill -s", "kill: option requires an argument -- 's'\n"
+                    "usage: kill [-SIGNAL|-s SIGNAL] PROC... | kill -l [SIGNAL]..."},
+        {"ls -- -l", "(no error)"}, // after "--" a word is an operand, whatever it looks like
+    };
+    for (const auto &[line, message] : cases)
+        EXPECT_EQ(error_of(line), message) << line;
+}
+
+TEST_F(SessionTest, OptionsCombineAndComeAnywhere)
+{
+    run("mkdir -p /a/b");
+    run("mknod -m644 /a/node c 1 3");
+    EXPECT_EQ(run("ls -la /a"), "drwxr-xr-x    1 root     root             0 .\n"
+                                "drwxr-xr-x    1 root     root             0 ..\n"
+                                "drwxr-xr-x    1 root     root             0 b\n"
+                                "crw-r--r--    1 root     root        1,   3 node\n");
+    EXPECT_EQ(run("ls /a -d1"), "/a\n");
+    EXPECT_EQ(run("rm -f /a/node /a/none"), "");
+    EXPECT_EQ(run("ls /a"), "b\n");
+    EXPECT_EQ(run("rm /a/none"), ""); // the error goes to standard error
+    EXPECT_EQ(run("echo $?"), "1\n");
+}
+
+TEST_F(SessionTest, RmmodWaitsForAModuleInUseOnlyWithW)
+{
+    // The module keeps a reference for a second after it loads.
+    run("insmod timed_ref.ko");
+    run("rmmod timed_ref");
+    EXPECT_EQ(run("echo $?"), "1\n");
+    // The board's kernel has no forced unloads: -f changes nothing.
+    run("rmmod -f timed_ref");
+    EXPECT_EQ(run("echo $?"), "1\n");
+    EXPECT_EQ(error_of("rmmod -w timed_ref"), "rmmod is blocked in the kernel");
+    run("sleep 1");
+    EXPECT_EQ(run("lsmod"), "Module                  Size  Used by\n");
+}
+
+TEST_F(SessionTest, SleepTakesFractionsToTheNanosecond)
+{
+    run("sleep 0.0015");
+    run("sleep 0.5ms");
+    run("sleep 0.000000001");
+    EXPECT_EQ(run("clock"), "jiffies 4294937296\nmonotonic 0.002000001\nwall 0.002000\n");
 }
 
 TEST_F(SessionTest, VariablesHoldValuesAndCallResultsUntilUnset)

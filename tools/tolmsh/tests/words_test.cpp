@@ -109,5 +109,25 @@ TEST_F(WordsTest, ReportsMalformedLines)
     }
 }
 
+// At the prompt a line that ends inside a quote goes on; nothing in it is run to find out.
+TEST(OpenQuote, OnlyAQuoteLeftOpenGoesOn)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"echo 'one", true},
+        {"echo \"one", true},
+        {"echo \"it's", true},
+        {"echo 'a\\", true}, // a backslash inside single quotes is itself
+        {"echo \"$(frobnicate)", true},
+        {"echo 'done'", false},
+        {"echo it\\'s", false},
+        {"echo # it's a comment", false},
+        {"echo $(cat x", false}, // another error: the line runs and says so
+        {"echo $undefined", false},
+        {"", false},
+    };
+    for (const auto &[line, open] : cases)
+        EXPECT_EQ(ends_inside_quote(line), open) << line;
+}
+
 } // namespace
 } // namespace tolmsh

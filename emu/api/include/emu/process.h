@@ -27,6 +27,10 @@ struct Outcome {
     bool exited = false; // the process called sys_exit
     int status = 0;      // its exit status
     int signal = 0;      // the signal that killed the process, or 0
+    // A system call that had done its work when the signal or the exit ended the process on its way
+    // back to user mode: its result (strace shows the call's line, then the end).
+    bool call_returned = false;
+    long call_result = 0;
 
     bool killed() const { return signal != 0; }
 };

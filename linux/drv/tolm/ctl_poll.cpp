@@ -1,0 +1,65 @@
+#include "ctl_command.h"
+#include "trace.h"
+
+/*
+ * The product wraps as the kernel's signed arithmetic does (it is built without strict overflow);
+ * it is formed unsigned, where a wrap is defined, and divided signed, so that a negative period
+ * truncates towards zero.
+ */
+extern "C" tolm_s32 ctl_period_ticks(tolm_s32 period_ms)
+{
+    const tolm_u32 product = static_cast<tolm_u32>(period_ms) * static_cast<tolm_u32>(TOLM_K_HZ);
+
+    return static_cast<tolm_s32>(product) / 1000;
+}
+
+/*
+ * An expiry at the current tick, or one already past (a negative period), runs at the next one, so
+ * a period under 10 ms fires every tick and never twice within one.
+ */
+extern "C" void ctl_poll_rearm(tolm_k_timer *timer, const netstat_poll_request *request)
+{
+    const long ticks = ctl_period_ticks(request->period_ms);
+
+    tolm_k_add_timer(timer, tolm_k_jiffies() + static_cast<unsigned long>(ticks));
+}
+
+/*
+ * Only a file of the event channel starts or stops polling; on any other the command does nothing,
+ * without reading its argument. The start and stop lines come before the test of the state, so a
+ * refused start or stop shows its line too.
+ */
+extern "C" int ctl_netstat_poll(const ctl_view *view, tolm_k_file *file, void *arg)
+{
+    netstat_poll_request request;
+
+    if (tolm_k_file_private(file) != view->event_record)
+        return 0;
+    if (tolm_k_copy_from_user(&request, arg, sizeof(request)))
+        return -TOLM_K_EFAULT;
+
+    if (request.if_count != 0) {
+        TRACE(TRACE_INFO, "Start net stat polling for %d if's. Period %d ms\n", request.if_count,
+              request.period_ms);
+        if (tolm_k_timer_has_function(view->poll_timer)) {
+            ASSERT_HANDLER(__FILE_NAME__, __LINE__);
+            return -TOLM_K_ENOTTY;
+        }
+        tolm_k_memcpy(view->poll_request, &request, sizeof(request));
+        tolm_k_setup_timer(view->poll_timer, view->expiry,
+                           reinterpret_cast<unsigned long>(view->poll_timer));
+        ctl_poll_rearm(view->poll_timer, view->poll_request);
+        return 0;
+    }
+
+    TRACE(TRACE_INFO, "Stop net stat polling\n");
+    if (!tolm_k_timer_has_function(view->poll_timer)) {
+        ASSERT_HANDLER(__FILE_NAME__, __LINE__);
+        return -TOLM_K_ENOTTY;
+    }
+    /* One CPU without preemption: once del_timer returns, the expiry can no longer re-arm it. */
+    tolm_k_del_timer(view->poll_timer);
+    tolm_k_timer_clear(view->poll_timer);
+    tolm_k_memset(view->poll_request, 0, sizeof(*view->poll_request));
+    return 0;
+}
