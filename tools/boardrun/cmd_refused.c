@@ -31,6 +31,7 @@ static const struct command commands[] = {
     {"tick", "tick [N]", WHERE_SHELL, needs_virtual_time},
     {"date", "date [-s TIME]", WHERE_SHELL, needs_virtual_time},
     {"clock", "clock", WHERE_SHELL, needs_virtual_time},
+    {"timers", "timers", WHERE_SHELL, needs_virtual_time},
     {"fail", "fail kmalloc [N] [MODULE] | fail off", WHERE_SHELL, needs_fault_injection},
     {"faults", "faults", WHERE_SHELL, needs_user_faults},
     {"resolve", "resolve [PROC] [fail]", WHERE_SHELL, needs_user_faults},

@@ -13,6 +13,7 @@
 #include "numbers.h"
 #include "processes.h"
 #include "session.h"
+#include "tolm_control.h"
 
 /* A pointer as strace shows it. */
 static const char *address_text(uint32_t addr)
@@ -142,8 +143,9 @@ static int dup_call(struct invocation *call)
 }
 
 static void read_leave(const struct process *p, const struct call *c, long result, struct text *out,
-                       struct text *note, struct text *after)
+                       struct text *update, struct text *note, struct text *after)
 {
+    (void)update;
     (void)note;
     text_adds(out, result >= 0 ? shown_bytes(&c->buffer, (size_t)result)
                                : address_text(c->buffer.address));
@@ -202,8 +204,10 @@ static int read_call(struct invocation *call)
 }
 
 static void write_leave(const struct process *p, const struct call *c, long result,
-                        struct text *out, struct text *note, struct text *after)
+                        struct text *out, struct text *update, struct text *note,
+                        struct text *after)
 {
+    (void)update;
     (void)p;
     (void)out;
     (void)note;
@@ -276,8 +280,9 @@ static const char *pollfds_text(const struct board_pollfd *fds, size_t n, bool r
 }
 
 static void poll_leave(const struct process *p, const struct call *c, long result, struct text *out,
-                       struct text *note, struct text *after)
+                       struct text *update, struct text *note, struct text *after)
 {
+    (void)update;
     (void)p;
     (void)out;
     (void)after;
@@ -334,8 +339,10 @@ static int poll_call(struct invocation *call)
 enum { ARG_NUMBER, ARG_INT, ARG_BUFFER };
 
 static void ioctl_leave(const struct process *p, const struct call *c, long result,
-                        struct text *out, struct text *note, struct text *after)
+                        struct text *out, struct text *update, struct text *note,
+                        struct text *after)
 {
+    (void)update;
     (void)p;
     (void)result;
     (void)note;
@@ -351,6 +358,23 @@ static void ioctl_leave(const struct process *p, const struct call *c, long resu
         text_adds(out, address_text(c->arg_value));
         dump_of(after, &c->buffer, (long)c->arg_size);
     }
+}
+
+static void control_leave(const struct process *p, const struct call *c, long result,
+                          struct text *out, struct text *update, struct text *note,
+                          struct text *after)
+{
+    (void)p;
+    (void)out;
+    (void)note;
+    const uint8_t *now = buffer_read(&c->buffer, control_record_size(c->cmd));
+    if (result == 0 && now) {
+        struct text changed = text_new();
+        control_exit_text(&changed, c->cmd, now);
+        if (changed.len)
+            text_addf(update, " => %s", changed.s);
+    }
+    dump_of(after, &c->buffer, (long)c->arg_size);
 }
 
 static int ioctl_call(struct invocation *call)
@@ -382,6 +406,9 @@ static int ioctl_call(struct invocation *call)
         if (!unescape(arg + 5, &bytes))
             fail("ioctl: bad escape in '%s'", arg);
         c.arg_kind = ARG_BUFFER;
+    } else if (control_record(arg, &bytes)) {
+        /* tolm's records: netinfo:NAME, reset:NAME, poll:PERIOD_MS,IF_COUNT. */
+        c.arg_kind = ARG_BUFFER;
     } else {
         if (spec.kind != BUFFER_PLAIN)
             fail("ioctl: buf= needs a buffer argument (int:, buf: or data:)");
@@ -394,13 +421,26 @@ static int ioctl_call(struct invocation *call)
         buffer_make(&c.buffer, process_slot(call->process), &spec, bytes.len, bytes.s, bytes.len);
         c.arg_value = c.buffer.address;
     }
-    /* The argument is shown once the call returned, as strace shows what it filled in. */
     call_text_arg(&c.text, arena_printf("%d", fd));
     call_text_arg(&c.text, ioctl_cmd_string(cmd));
-    c.text.has_out = true;
-    c.leave = ioctl_leave;
+    c.cmd = cmd;
     struct request r = new_request(SYS_ioctl, fd, (long)cmd, (long)c.arg_value);
     protect(&r, &c.buffer);
+    /* A record of tolm's commands that the process can read is decoded on entry and, after a
+     * success, as the call left it; the hex dump shows all of it either way. */
+    size_t record_size = control_record_size(cmd);
+    const uint8_t *record =
+        c.arg_kind != ARG_NUMBER && record_size > 0 ? buffer_read(&c.buffer, record_size) : NULL;
+    if (record) {
+        struct text entry = text_new();
+        control_entry_text(&entry, cmd, record);
+        call_text_arg(&c.text, entry.s);
+        c.leave = control_leave;
+        return make_call(call, &c, &r);
+    }
+    /* The argument is shown once the call returned, as strace shows what it filled in. */
+    c.text.has_out = true;
+    c.leave = ioctl_leave;
     return make_call(call, &c, &r);
 }
 
@@ -411,7 +451,7 @@ static const struct command commands[] = {
     {"write", "write FD DATA [COUNT] [buf=KIND]", WHERE_SYSCALL, write_call},
     {"lseek", "lseek FD OFFSET SEEK_SET|SEEK_CUR|SEEK_END", WHERE_SYSCALL, lseek_call},
     {"poll", "poll FD:EVENTS... TIMEOUT_MS [buf=KIND]", WHERE_SYSCALL, poll_call},
-    {"ioctl", "ioctl FD CMD [NUMBER|int:N|buf:SIZE|data:BYTES] [buf=KIND]", WHERE_SYSCALL,
+    {"ioctl", "ioctl FD CMD [NUMBER|int:N|buf:SIZE|data:BYTES|RECORD] [buf=KIND]", WHERE_SYSCALL,
      ioctl_call},
     {"dup", "dup FD", WHERE_SYSCALL, dup_call},
 };

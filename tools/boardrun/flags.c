@@ -6,6 +6,7 @@
 #include "lib.h"
 #include "numbers.h"
 #include "text.h"
+#include "tolm_ioctl.h"
 
 struct flag {
     uint32_t value;
@@ -34,9 +35,17 @@ static const struct flag poll_bits[] = {
 static const struct flag open_aliases[] = {{O_NONBLOCK, "O_NDELAY"}};
 static const struct flag poll_aliases[] = {{POLLWRNORM, "POLLWRNORM"}};
 
+/* The commands the VFS serves, and tolm's. */
 static const struct flag ioctl_cmds[] = {
-    {FIONREAD, "FIONREAD"}, {FIONBIO, "FIONBIO"},   {FIOASYNC, "FIOASYNC"},
-    {FIOCLEX, "FIOCLEX"},   {FIONCLEX, "FIONCLEX"}, {FIOQSIZE, "FIOQSIZE"},
+    {FIONREAD, "FIONREAD"},
+    {FIONBIO, "FIONBIO"},
+    {FIOASYNC, "FIOASYNC"},
+    {FIOCLEX, "FIOCLEX"},
+    {FIONCLEX, "FIONCLEX"},
+    {FIOQSIZE, "FIOQSIZE"},
+    {TOLM_IOC_NETINFO, "TOLM_IOC_NETINFO"},
+    {TOLM_IOC_NETSTAT_POLL, "TOLM_IOC_NETSTAT_POLL"},
+    {TOLM_IOC_RESET_STATS, "TOLM_IOC_RESET_STATS"},
 };
 
 static bool lookup(const struct flag *table, size_t n, const char *name, size_t len,

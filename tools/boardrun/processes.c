@@ -340,12 +340,12 @@ static void send(struct process *p, const struct request *r, int pass_fd)
 static void finish(struct process *p, bool resumed)
 {
     struct call *c = &p->call;
-    struct text out = text_new(), note = text_new(), after = text_new();
+    struct text out = text_new(), update = text_new(), note = text_new(), after = text_new();
     long result = p->result;
     if (c->leave)
-        c->leave(p, c, result, &out, &note, &after);
-    show(p, resumed ? resumed_line(&c->text, out.s, note.s, result)
-                    : call_line(&c->text, out.s, note.s, result));
+        c->leave(p, c, result, &out, &update, &note, &after);
+    show(p, resumed ? resumed_line(&c->text, out.s, update.s, note.s, result)
+                    : call_line(&c->text, out.s, update.s, note.s, result));
     out_line(after.s);
     if (c->result_variable[0])
         set_variable(c->result_variable, arena_printf("%ld", result < 0 ? -1 : result));

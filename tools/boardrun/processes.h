@@ -20,15 +20,16 @@ struct process;
 struct call {
     struct call_text text;
     char result_variable[64]; /* set to the result once the call returned; "" for none */
-    /* Fills in out, note and after (lines shown below the call: a dump of its buffer) for the
-     * call of process p. */
+    /* Fills in out, update, note and after (lines shown below the call: a dump of its buffer)
+     * for the call of process p (strace.h). */
     void (*leave)(const struct process *p, const struct call *c, long result, struct text *out,
-                  struct text *note, struct text *after);
+                  struct text *update, struct text *note, struct text *after);
     struct user_buffer buffer;
     uint32_t count; /* read: COUNT; poll: the number of entries */
     long dumped;    /* read: the bytes its dump shows, or -1 for its result's */
     bool events;    /* read: of tolm's event channel, whose snapshot is decoded */
     int arg_kind;   /* ioctl: how its argument is shown */
+    uint32_t cmd;   /* ioctl: the command, for a record of tolm's */
     uint32_t arg_value;
     size_t arg_size;
 };

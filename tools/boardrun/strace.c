@@ -29,8 +29,9 @@ const char *result_text(long result)
     return arena_printf(" = %s %s (%s)", restart ? "?" : "-1", errno_name(err), errno_text(err));
 }
 
-static void tail(struct text *t, const char *note, long result)
+static void tail(struct text *t, const char *update, const char *note, long result)
 {
+    text_adds(t, update);
     text_addc(t, ')');
     text_adds(t, result_text(result));
     if (*note) {
@@ -39,7 +40,8 @@ static void tail(struct text *t, const char *note, long result)
     }
 }
 
-const char *call_line(const struct call_text *c, const char *out, const char *note, long result)
+const char *call_line(const struct call_text *c, const char *out, const char *update,
+                      const char *note, long result)
 {
     struct text t = text_of(c->name);
     text_addc(&t, '(');
@@ -47,7 +49,7 @@ const char *call_line(const struct call_text *c, const char *out, const char *no
     if (*c->in && *out)
         text_adds(&t, ", ");
     text_adds(&t, out);
-    tail(&t, note, result);
+    tail(&t, update, note, result);
     return t.s;
 }
 
@@ -57,11 +59,12 @@ const char *unfinished_line(const struct call_text *c)
                         c->has_out && *c->in ? "," : "");
 }
 
-const char *resumed_line(const struct call_text *c, const char *out, const char *note, long result)
+const char *resumed_line(const struct call_text *c, const char *out, const char *update,
+                         const char *note, long result)
 {
     struct text t = text_new();
     text_addf(&t, "<... %s resumed>%s", c->name, out);
-    tail(&t, note, result);
+    tail(&t, update, note, result);
     return t.s;
 }
 

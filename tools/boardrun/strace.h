@@ -24,11 +24,14 @@ void call_text_arg(struct call_text *c, const char *arg);
  * restart code that should never have left the kernel. */
 const char *result_text(long result);
 
-/* out: the arguments known once it returned, joined (or ""); note: shown after the result (or
- * ""). The lines have no newline. */
-const char *call_line(const struct call_text *c, const char *out, const char *note, long result);
+/* out: the arguments known once it returned, joined (or ""); update: what the call made of a
+ * record argument, right after the arguments (" => {rx_packets=2, ...}", or ""); note: shown
+ * after the result (or ""). The lines have no newline. */
+const char *call_line(const struct call_text *c, const char *out, const char *update,
+                      const char *note, long result);
 const char *unfinished_line(const struct call_text *c);
-const char *resumed_line(const struct call_text *c, const char *out, const char *note, long result);
+const char *resumed_line(const struct call_text *c, const char *out, const char *update,
+                         const char *note, long result);
 /* The end of a call whose process was killed in it: "<... read resumed> <unfinished ...>) = ?". */
 const char *interrupted_line(const struct call_text *c);
 

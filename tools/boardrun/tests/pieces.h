@@ -10,6 +10,8 @@ extern "C" {
 #include "format.h"
 #include "numbers.h"
 #include "text.h"
+#include "tolm_control.h"
+#include "tolm_ioctl.h"
 #include "words.h"
 }
 
