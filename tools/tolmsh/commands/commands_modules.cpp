@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <unistd.h>
 
@@ -103,12 +104,15 @@ int rmmod(Session &s, Invocation &call)
     if (options.has('f'))
         flags |= emu::board_O_TRUNC;
     for (const std::string &given : options.operands) {
-        std::string name = module_name(given);
-        long result = 0;
-        s.processes().run(*call.process, "rmmod",
-                          [&] { result = emu::sys_delete_module(name.c_str(), flags); });
-        if (result < 0) {
-            s.out.err("rmmod: can't unload module '" + name + "': " + module_error(-result) + "\n");
+        const std::string name = module_name(given);
+        // A call that blocks goes on after this frame is gone: the code keeps its own copies.
+        auto result = std::make_shared<long>(0);
+        s.processes().run(*call.process, "rmmod", [name, flags, result] {
+            *result = emu::sys_delete_module(name.c_str(), flags);
+        });
+        if (*result < 0) {
+            s.out.err("rmmod: can't unload module '" + name + "': " + module_error(-*result) +
+                      "\n");
             return 1;
         }
     }
