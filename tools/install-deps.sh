@@ -4,7 +4,9 @@
 set -eu
 packages="cmake ninja-build g++ googletest libbenchmark-dev libedit-dev llvm-14-tools clang-format git"
 if [ "${1:-all}" != host ]; then
-    packages="$packages g++-mips-linux-gnu qemu-user make"
+    # The board's real kernel: its module build (make) and QEMU's MIPS Malta board with an
+    # initramfs (cpio).
+    packages="$packages g++-mips-linux-gnu qemu-user qemu-system-mips cpio make"
 fi
 missing=""
 for p in $packages; do

@@ -4,6 +4,14 @@
 // The one CPU. A task holds it while it runs kernel code and gives it up only when it sleeps or
 // returns to user mode; the next task in wake-up order gets it. Host threads that are no task
 // (the clock, the console's controls) take it as an interrupt of the CPU.
+//
+// Kernel code runs on a stack of its own (host/context.h): a kernel thread's always, a process's
+// system calls (cpu_run_on_stack). Handed the CPU, such a task is run by the host thread that
+// handed it over (a process returning to user mode or going to sleep, the clock's interrupt) until
+// it gives the CPU up; a process's own thread waits meanwhile for its call's end. A hand-over
+// between tasks on their stacks so wakes no host thread. Other kernel code (an interrupt, the
+// process's own entries outside a call) waits on its host thread for its task's turn: the task
+// first in line spins for a moment while the CPU's holder runs, every other one sleeps.
 
 #include <mutex>
 #include <type_traits>
@@ -28,10 +36,11 @@ void cpu_exit(Task *t);
 Task *cpu_owner();
 // Gives up the CPU until the task is woken and its turn comes (sched_lock not held).
 void cpu_sleep(Task *t);
-// A new task's thread waits for its first turn (it was made runnable while asleep).
-void cpu_first_turn(Task *t);
 // Lets every runnable task run first when there is one; the task stays runnable.
 void cpu_yield(Task *t);
+// Runs code(arg) on the stack of t, the calling thread's process, and returns at its end. The code
+// must enter the kernel and leave it (or end the process) and catch what it throws.
+void cpu_run_on_stack(Task *t, void (*code)(void *arg), void *arg);
 // Puts a sleeping task on the run queue; the caller holds the CPU.
 void cpu_make_runnable(Task *t);
 // Sets a process's mode (idle or user) while it is off the CPU; call with sched_lock held.

@@ -1,10 +1,11 @@
+#include <memory>
 #include <vector>
 
 #include "kernel/cpu.h"
 #include "kernel/debug.h"
 #include "kernel/ksyms.h"
 #include "kernel/kthread.h"
-#include "host/thread.h"
+#include "host/context.h"
 #include "kernel/sched.h"
 #include "linux/errno.h"
 #include "linux/kernel.h"
@@ -20,7 +21,6 @@ struct KThread {
     bool exited = false;
     int result = 0;
     Task *stopper = nullptr; // the task waiting in kthread_stop
-    host::Thread thread;
 };
 
 namespace
@@ -33,10 +33,18 @@ std::vector<Task *> &kthreads()
     return *v;
 }
 
-void kthread_main(Task *t)
+// Kernel threads that could not end at shutdown: their records stay reachable, with what their
+// suspended stacks point to.
+std::vector<Task *> &hung_kthreads()
 {
-    set_current_task(t);
-    cpu_first_turn(t);
+    static auto *v = new std::vector<Task *>;
+    return *v;
+}
+
+// Runs on the thread's own stack, carried by the host thread that gives it the CPU.
+void kthread_main(void *arg) noexcept
+{
+    Task *t = static_cast<Task *>(arg);
     KThread *k = t->kthread;
     // A thread stopped before it ever ran does not run its function.
     int result = k->should_stop ? -EINTR : k->fn(k->data);
@@ -62,9 +70,10 @@ struct task_struct *kthread_run_fn(int (*fn)(void *data), void *data, const char
     t->kthread->data = data;
     kthreads().push_back(t);
     // It runs once the creator gives up the CPU, like any task that was woken.
+    t->stack = std::make_unique<host::Context>(kthread_main, t);
+    t->on_stack.store(true, std::memory_order_relaxed);
     t->asleep = true;
     cpu_make_runnable(t);
-    t->kthread->thread.start([t] { kthread_main(t); });
     return &t->ts;
 }
 KERNEL_EXPORT(kthread_run_fn);
@@ -126,10 +135,10 @@ void kthreads_reap()
         if (!ended) {
             with_cpu(
                 [t] { report_bug("INFO: task %s:%d blocked at shutdown", t->ts.comm, t->ts.pid); });
-            t->kthread->thread.detach();
+            hung_kthreads().push_back(t);
             continue;
         }
-        t->kthread->thread.join();
+        t->stack.reset();
         delete t->kthread;
         t->kthread = nullptr;
     }

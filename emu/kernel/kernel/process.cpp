@@ -1,3 +1,4 @@
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -28,7 +29,8 @@ struct Process {
     std::condition_variable wake; // work, a signal or an exit request (with sched_lock)
     std::deque<std::shared_ptr<emu::Job::State>> work;
     bool signal_arrived = false;
-    bool exit_requested = false;
+    // Set under sched_lock; read without it on every return to user mode.
+    std::atomic<bool> exit_requested{false};
     int exit_status = 0;
     std::optional<emu::Outcome> end;
 };
@@ -151,9 +153,9 @@ void process_signal_arrived(Task *t)
 
 bool process_exit_requested(Task *t, int *status)
 {
-    auto lock = sched_lock();
-    if (!t->process->exit_requested)
+    if (!t->process->exit_requested.load(std::memory_order_acquire))
         return false;
+    auto lock = sched_lock();
     *status = t->process->exit_status;
     return true;
 }
@@ -174,6 +176,9 @@ void do_exit(Task *t, const emu::Outcome &how)
 
 std::optional<emu::Outcome> process_end(Task *t)
 {
+    // Only the process's own thread sets it (do_exit), so that thread reads it without the lock.
+    if (t == current_task())
+        return t->process->end;
     auto lock = sched_lock();
     return t->process->end;
 }

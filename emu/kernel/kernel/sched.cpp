@@ -1,6 +1,8 @@
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "host/context.h"
 #include "kernel/cpu.h"
 #include "kernel/debug.h"
 #include "kernel/ksyms.h"
@@ -28,24 +30,67 @@ TaskTable &table()
     return *t;
 }
 
+// Interrupt tasks of host threads that ended, for the next new thread. They are never freed: the
+// thread that handed one the CPU may still be telling it so after its thread went on and ended.
+struct SpareInterrupts {
+    std::mutex mutex;
+    std::vector<Task *> tasks;
+};
+
+SpareInterrupts &spare_interrupts()
+{
+    static auto *s = new SpareInterrupts;
+    return *s;
+}
+
+// A host thread's interrupt task, given back when the thread ends.
+struct InterruptTask {
+    Task *task = nullptr;
+    ~InterruptTask()
+    {
+        if (!task)
+            return;
+        SpareInterrupts &spare = spare_interrupts();
+        std::lock_guard<std::mutex> lock(spare.mutex);
+        spare.tasks.push_back(task);
+    }
+};
+
 thread_local Task *this_thread_task = nullptr;
-thread_local std::unique_ptr<Task> this_thread_interrupt;
+thread_local InterruptTask this_thread_interrupt;
+
+Task *new_interrupt_task()
+{
+    SpareInterrupts &spare = spare_interrupts();
+    {
+        std::lock_guard<std::mutex> lock(spare.mutex);
+        if (!spare.tasks.empty()) {
+            Task *t = spare.tasks.back();
+            spare.tasks.pop_back();
+            return t;
+        }
+    }
+    return new Task(TaskKind::interrupt, 0, "swapper");
+}
 
 } // namespace
 
-Task *interrupt_task()
+// The thread-local variables are read only inside these, never inlined: a kernel thread that
+// sleeps may go on on another host thread, and the compiler takes a thread-local variable's
+// address for constant within one function.
+__attribute__((noinline)) Task *interrupt_task()
 {
-    if (!this_thread_interrupt)
-        this_thread_interrupt = std::make_unique<Task>(TaskKind::interrupt, 0, "swapper");
-    return this_thread_interrupt.get();
+    if (!this_thread_interrupt.task)
+        this_thread_interrupt.task = new_interrupt_task();
+    return this_thread_interrupt.task;
 }
 
-Task *current_task()
+__attribute__((noinline)) Task *current_task()
 {
     return this_thread_task ? this_thread_task : interrupt_task();
 }
 
-Task *set_current_task(Task *t)
+__attribute__((noinline)) Task *set_current_task(Task *t)
 {
     Task *before = this_thread_task;
     this_thread_task = t;

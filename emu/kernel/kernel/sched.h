@@ -4,7 +4,8 @@
 // Tasks: every user process, kernel thread and interrupt of the one CPU has a task record. The
 // part modules see is task_struct (linux/sched.h); its emu field points back to the Task.
 
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "kernel/signal.h"
@@ -12,6 +13,11 @@
 
 namespace kernel
 {
+
+namespace host
+{
+class Context;
+}
 
 struct FileTable;    // the file layer's open files of a process
 struct AddressSpace; // mm/address_space.h
@@ -59,13 +65,28 @@ struct Task {
     TaskMode mode;
     bool asleep = false; // gave up the CPU until woken
     bool queued = false; // on the run queue
-    std::condition_variable turn;
+    // The task's thread waits on this word: for its turn (it changes when the task is given the
+    // CPU), or for the end of its kernel code on its stack.
+    std::atomic<std::uint32_t> turn{0};
+    std::atomic<bool> parked{false}; // the thread sleeps on turn
+    std::atomic<bool> next_in_line{false};
+    // Kernel code on a stack of its own (a kernel thread's, a process's system call): the host
+    // thread that hands the task the CPU runs it there until it gives the CPU up (kernel/cpu.h).
+    std::unique_ptr<host::Context> stack;
+    std::atomic<bool> on_stack{false}; // its kernel code runs on the stack now
+    bool carried = false;              // a host thread is running the stack
+    // A process's piece of kernel code on its stack, until its return to user mode.
+    void (*stack_code)(void *arg) = nullptr;
+    void *stack_arg = nullptr;
+    bool stack_code_ended = false; // it ended; the stack is saved once its runner has it back
+    std::atomic<bool> stack_code_done{false}; // told to the process's own thread
 
     Process *process = nullptr;
     KThread *kthread = nullptr;
 };
 
-// The task this thread runs; a host thread that is no task gets its interrupt task.
+// The task this thread runs; a host thread that is no task gets its interrupt task. Kernel code on
+// a task's stack may go on on another host thread after a sleep: read it anew after one.
 Task *current_task();
 // The thread's own interrupt task (pid 0, "swapper"), made on first use.
 Task *interrupt_task();

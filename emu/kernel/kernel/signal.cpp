@@ -86,7 +86,8 @@ SignalDelivery signal_return(Task *t, long result, bool in_syscall)
     // driver returned reaches user code as it is.
     const bool delivering = t->signals.pending.any();
     bool first_restarts = false;
-    for (int sig = 1; sig <= _NSIG; sig++) {
+    // Most returns find nothing pending: the scan of every signal is for those that do.
+    for (int sig = t->signals.pending.any() ? 1 : _NSIG + 1; sig <= _NSIG; sig++) {
         if (!t->signals.pending.test(static_cast<std::size_t>(sig)))
             continue;
         t->signals.pending.reset(static_cast<std::size_t>(sig));

@@ -1,5 +1,7 @@
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "kernel/cpu.h"
 #include "kernel/debug.h"
@@ -70,6 +72,71 @@ SignalDelivery signals_on_return(Task *t, long result, bool in_syscall)
     return d;
 }
 
+// A system call's kernel code, run on the process's stack one piece at a time: from an entry to
+// the kernel to the next return to user mode, where what the signals ask is done in user mode.
+struct Call {
+    Task *task;
+    long (*body)(void *context);
+    void *context;
+    SignalDelivery delivery;
+    bool entry_handlers = false; // delivery holds the handlers due before the body
+    std::exception_ptr error;
+};
+
+void run_body(Call &call)
+{
+    Task *t = call.task;
+    long result;
+    try {
+        result = call.body(call.context);
+    } catch (...) {
+        check_locks_released(t);
+        cpu_leave(t);
+        throw;
+    }
+    check_locks_released(t);
+    call.delivery = signals_on_return(t, result, true);
+    cpu_leave(t);
+}
+
+// Signals that came while the process ran user code are delivered before the call.
+void enter_call(void *arg) noexcept
+{
+    Call &call = *static_cast<Call *>(arg);
+    try {
+        cpu_enter(call.task);
+        SignalDelivery entry = signals_on_return(call.task, 0, false);
+        if (!entry.handlers.empty()) {
+            cpu_leave(call.task);
+            call.delivery = std::move(entry);
+            call.entry_handlers = true;
+            return;
+        }
+        run_body(call);
+    } catch (...) {
+        call.error = std::current_exception();
+    }
+}
+
+void run_call(void *arg) noexcept
+{
+    Call &call = *static_cast<Call *>(arg);
+    try {
+        cpu_enter(call.task);
+        run_body(call);
+    } catch (...) {
+        call.error = std::current_exception();
+    }
+}
+
+void run_on_stack(Call &call, void (*code)(void *arg) noexcept)
+{
+    call.error = nullptr;
+    cpu_run_on_stack(call.task, code, &call);
+    if (call.error)
+        std::rethrow_exception(call.error);
+}
+
 } // namespace
 
 long syscall_run(long (*body)(void *context), void *context)
@@ -82,30 +149,17 @@ long syscall_run(long (*body)(void *context), void *context)
     if (t->mode != TaskMode::user)
         throw std::logic_error("a system call from kernel code");
 
-    // Signals that came while the process ran user code are delivered before the call.
-    cpu_enter(t);
-    SignalDelivery entry = signals_on_return(t, 0, false);
-    if (!entry.handlers.empty()) {
-        cpu_leave(t);
-        run_signal_handlers(t, entry);
-        cpu_enter(t);
+    Call call{t, body, context, {}, false, nullptr};
+    run_on_stack(call, enter_call);
+    if (call.entry_handlers) {
+        run_signal_handlers(t, call.delivery);
+        run_on_stack(call, run_call);
     }
     for (;;) {
-        long result;
-        try {
-            result = body(context);
-        } catch (...) {
-            check_locks_released(t);
-            cpu_leave(t);
-            throw;
-        }
-        check_locks_released(t);
-        SignalDelivery d = signals_on_return(t, result, true);
-        cpu_leave(t);
-        run_signal_handlers(t, d);
-        if (!d.restart)
-            return d.result;
-        cpu_enter(t);
+        run_signal_handlers(t, call.delivery);
+        if (!call.delivery.restart)
+            return call.delivery.result;
+        run_on_stack(call, run_call);
     }
 }
 

@@ -2,7 +2,8 @@
 #define EMU_KERNEL_SYSCALL_H
 
 // System calls: user code of a process enters the kernel, runs a body under the CPU as the
-// process, and on the way back to user mode the pending signals are acted on:
+// process (on its kernel stack, kernel/cpu.h; what the body throws is thrown again in user code),
+// and on the way back to user mode the pending signals are acted on:
 // -ERESTARTSYS, -ERESTARTNOINTR and -ERESTARTNOHAND restart the call, or become -EINTR when a
 // handler runs (-ERESTARTSYS restarts with SA_RESTART); a signal whose default action terminates
 // ends the process, and the call does not return. With no signal pending a restart code reaches

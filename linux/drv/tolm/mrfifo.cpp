@@ -29,8 +29,10 @@ static void mf_copy(mf_copy_fct copy, void *dst, const void *src, unsigned long 
 {
     if (copy)
         copy(dst, src, count);
-    else
-        tolm_k_memcpy(dst, src, count);
+    else if (count)
+        /* The kernel's memcpy, called straight: a frame's copy is the FIFO's one real cost. An
+         * empty frame may come with no data at all, which memcpy must not be given. */
+        __builtin_memcpy(dst, src, count);
 }
 
 /*

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "commands/applet_options.h"
 #include "commands/file_mode.h"
@@ -39,29 +40,59 @@ int mknod(Session &s, Invocation &call)
     numbers.args = {call.args[0], operands[2], operands[3]};
     uint32_t major = static_cast<uint32_t>(number_argument(numbers, 1, "major", 0, 4095));
     uint32_t minor = static_cast<uint32_t>(number_argument(numbers, 2, "minor", 0, 0xfffff));
-    long result = 0;
-    s.processes().run(*call.process, "mknod", [&] {
-        result =
-            emu::sys_mknod(path.c_str(), emu::board_S_IFCHR | mode, emu::make_dev(major, minor));
+    struct Make {
+        std::string path;
+        unsigned mode;
+        uint32_t dev;
+        long result = 0;
+    };
+    auto make = std::make_shared<Make>(Make{path, mode, emu::make_dev(major, minor)});
+    s.processes().run(*call.process, "mknod", make, [](Make &m) {
+        m.result = emu::sys_mknod(m.path.c_str(), emu::board_S_IFCHR | m.mode, m.dev);
     });
-    if (result < 0) {
-        s.out.err("mknod: " + path + ": " + error_text(result) + "\n");
+    if (make->result < 0) {
+        s.out.err("mknod: " + path + ": " + error_text(make->result) + "\n");
         return 1;
     }
     return 0;
 }
 
+// One call on a path with a mode (which rm has no use for), in the process.
+struct PathCall {
+    long (*call)(const char *path, unsigned mode);
+    std::string path;
+    unsigned mode;
+    long result = 0;
+};
+
+long run_path_call(Session &s, Invocation &call, const std::string &what, PathCall path_call)
+{
+    auto state = std::make_shared<PathCall>(std::move(path_call));
+    s.processes().run(*call.process, what, state,
+                      [](PathCall &c) { c.result = c.call(c.path.c_str(), c.mode); });
+    return state->result;
+}
+
+long unlink_path(const char *path, unsigned)
+{
+    return emu::sys_unlink(path);
+}
+
+long make_directory(const char *path, unsigned mode)
+{
+    return emu::sys_mkdir(path, mode);
+}
+
 // rm and mkdir: one call for each path; a failure is reported and the other paths still go on.
 // A failure that `ignored` accepts is none.
-template <typename Call>
 int for_each_path(Session &s, Invocation &call, const std::vector<std::string> &paths,
-                  const std::string &failed, Call path_call, long ignored = 0)
+                  const std::string &failed, long (*path_call)(const char *, unsigned),
+                  unsigned mode, long ignored = 0)
 {
     const std::string &name = call.args[0];
     int status = 0;
     for (const std::string &path : paths) {
-        long result = 0;
-        s.processes().run(*call.process, name, [&] { result = path_call(path); });
+        long result = run_path_call(s, call, name, PathCall{path_call, path, mode});
         if (result < 0 && result != ignored) {
             s.out.err(name + ": " + failed + " '" + path + "': " + error_text(result) + "\n");
             status = 1;
@@ -77,10 +108,8 @@ int rm(Session &s, Invocation &call)
     bool force = options.has('f');
     if (options.operands.empty() && !force)
         usage_error(call);
-    return for_each_path(
-        s, call, options.operands, "can't remove",
-        [](const std::string &path) { return emu::sys_unlink(path.c_str()); },
-        force ? -emu::board_ENOENT : 0);
+    return for_each_path(s, call, options.operands, "can't remove", unlink_path, 0,
+                         force ? -emu::board_ENOENT : 0);
 }
 
 // The directories leading to path, then path: "/a", "/a/b" for "/a/b".
@@ -104,17 +133,15 @@ int mkdir(Session &s, Invocation &call)
         throw ScriptError("mkdir: invalid mode '" + options.value('m') + "'");
     if (options.operands.empty())
         usage_error(call);
-    auto make = [mode](const std::string &path) { return emu::sys_mkdir(path.c_str(), mode); };
     if (!options.has('p'))
-        return for_each_path(s, call, options.operands, "can't create directory", make);
+        return for_each_path(s, call, options.operands, "can't create directory", make_directory,
+                             mode);
     // The parents that -p makes get the usual mode; MODE is the last directory's.
     int status = 0;
     for (const std::string &path : options.operands) {
         for (const std::string &step : with_parents(path)) {
-            long result = 0;
-            unsigned step_mode = step == path ? mode : 0777;
-            s.processes().run(*call.process, "mkdir",
-                              [&] { result = emu::sys_mkdir(step.c_str(), step_mode); });
+            long result = run_path_call(s, call, "mkdir",
+                                        PathCall{make_directory, step, step == path ? mode : 0777});
             // Only a directory that is there already will do; a file in the way will not.
             emu::NodeInfo node;
             if (result == -emu::board_EEXIST && emu::stat_node(step.c_str(), &node) == 0 &&
@@ -196,35 +223,45 @@ int ls(Session &s, Invocation &call)
     return status;
 }
 
+constexpr uint32_t chunk = 4096;
+
+// A file that cat reads into its buffer.
+struct CatFile {
+    std::shared_ptr<UserBuffer> buffer;
+    std::string path;
+    long opened = 0, got = 0;
+    std::string text;
+};
+
 int cat(Session &s, Invocation &call)
 {
     if (call.args.size() < 2)
         usage_error(call);
-    constexpr uint32_t chunk = 4096;
-    UserBuffer buffer(call.process->pid, BufferSpec{}, chunk, "");
+    // The buffer too stays with a read that blocks: the kernel fills it when the read goes on.
+    auto buffer = std::make_shared<UserBuffer>(call.process->pid, BufferSpec{}, chunk, "");
     int status = 0;
     for (size_t i = 1; i < call.args.size(); i++) {
         const std::string &path = call.args[i];
-        long opened = 0, got = 0;
-        std::string text;
-        s.processes().run(*call.process, "cat", [&] {
-            opened = emu::sys_open(path.c_str(), emu::board_O_RDONLY);
-            if (opened < 0)
+        auto file = std::make_shared<CatFile>(CatFile{buffer, path});
+        s.processes().run(*call.process, "cat", file, [](CatFile &f) {
+            f.opened = emu::sys_open(f.path.c_str(), emu::board_O_RDONLY);
+            if (f.opened < 0)
                 return;
-            while ((got = emu::sys_read(static_cast<int>(opened), buffer.address(), chunk)) > 0) {
+            while ((f.got = emu::sys_read(static_cast<int>(f.opened), f.buffer->address(), chunk)) >
+                   0) {
                 std::string part;
-                if (!buffer.read(static_cast<size_t>(got), part))
+                if (!f.buffer->read(static_cast<size_t>(f.got), part))
                     break;
-                text += part;
+                f.text += part;
             }
-            emu::sys_close(static_cast<int>(opened));
+            emu::sys_close(static_cast<int>(f.opened));
         });
-        s.out.out(text);
-        if (opened < 0) {
-            s.out.err("cat: can't open '" + path + "': " + error_text(opened) + "\n");
+        s.out.out(file->text);
+        if (file->opened < 0) {
+            s.out.err("cat: can't open '" + path + "': " + error_text(file->opened) + "\n");
             status = 1;
-        } else if (got < 0) {
-            s.out.err("cat: read error: " + error_text(got) + "\n");
+        } else if (file->got < 0) {
+            s.out.err("cat: read error: " + error_text(file->got) + "\n");
             status = 1;
         }
     }

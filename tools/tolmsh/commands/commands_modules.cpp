@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <unistd.h>
 
@@ -69,11 +70,16 @@ int insmod(Session &s, Invocation &call)
     std::string params;
     for (size_t i = 2; i < call.args.size(); i++)
         params += (i > 2 ? " " : "") + call.args[i];
-    long result = 0;
-    s.processes().run(*call.process, "insmod",
-                      [&] { result = emu::sys_init_module(path.c_str(), params.c_str()); });
-    if (result < 0) {
-        s.out.err("insmod: can't insert '" + given + "': " + module_error(-result) + "\n");
+    struct Load {
+        std::string path, params;
+        long result = 0;
+    };
+    auto load = std::make_shared<Load>(Load{path, params});
+    s.processes().run(*call.process, "insmod", load, [](Load &l) {
+        l.result = emu::sys_init_module(l.path.c_str(), l.params.c_str());
+    });
+    if (load->result < 0) {
+        s.out.err("insmod: can't insert '" + given + "': " + module_error(-load->result) + "\n");
         return 1;
     }
     return 0;
@@ -103,12 +109,18 @@ int rmmod(Session &s, Invocation &call)
     if (options.has('f'))
         flags |= emu::board_O_TRUNC;
     for (const std::string &given : options.operands) {
-        std::string name = module_name(given);
-        long result = 0;
-        s.processes().run(*call.process, "rmmod",
-                          [&] { result = emu::sys_delete_module(name.c_str(), flags); });
-        if (result < 0) {
-            s.out.err("rmmod: can't unload module '" + name + "': " + module_error(-result) + "\n");
+        struct Unload {
+            std::string name;
+            unsigned int flags;
+            long result = 0;
+        };
+        auto unload = std::make_shared<Unload>(Unload{module_name(given), flags});
+        s.processes().run(*call.process, "rmmod", unload, [](Unload &u) {
+            u.result = emu::sys_delete_module(u.name.c_str(), u.flags);
+        });
+        if (unload->result < 0) {
+            s.out.err("rmmod: can't unload module '" + unload->name +
+                      "': " + module_error(-unload->result) + "\n");
             return 1;
         }
     }
@@ -166,33 +178,37 @@ std::set<std::string> loaded_names()
 
 // modprobe NAME [NAME=VALUE]...: loads what NAME needs that is not loaded yet, then NAME with the
 // parameters; a module already loaded is left as it is.
-int modprobe_load(Session &s, Invocation &call, const ModuleDeps &deps)
+int modprobe_load(Session &s, Invocation &call, const std::shared_ptr<const ModuleDeps> &deps)
 {
     const std::string name = module_name(call.args[1]);
-    if (!deps.known(name)) {
+    if (!deps->known(name)) {
         s.out.err("modprobe: module " + name + " not found in modules.dep\n");
         return 1;
     }
     std::string params;
     for (size_t i = 2; i < call.args.size(); i++)
         params += (i > 2 ? " " : "") + call.args[i];
-    std::string error;
-    s.processes().run(*call.process, "modprobe", [&] {
+    struct Load {
+        std::shared_ptr<const ModuleDeps> deps;
+        std::string name, params, error;
+    };
+    auto load = std::make_shared<Load>(Load{deps, name, params, ""});
+    s.processes().run(*call.process, "modprobe", load, [](Load &l) {
         const std::set<std::string> loaded = loaded_names();
-        for (const std::string &m : deps.load_order(name, loaded)) {
+        for (const std::string &m : l.deps->load_order(l.name, loaded)) {
             if (loaded.count(m))
                 continue;
-            long result =
-                emu::sys_init_module(emu::module_path(m).c_str(), m == name ? params.c_str() : "");
+            long result = emu::sys_init_module(emu::module_path(m).c_str(),
+                                               m == l.name ? l.params.c_str() : "");
             if (result < 0 && result != -emu::board_EEXIST) {
-                error = "can't load module " + m + " (" + m + ".ko): " + module_error(-result);
+                l.error = "can't load module " + m + " (" + m + ".ko): " + module_error(-result);
                 return;
             }
         }
     });
-    if (error.empty())
+    if (load->error.empty())
         return 0;
-    s.out.err("modprobe: " + error + "\n");
+    s.out.err("modprobe: " + load->error + "\n");
     return 1;
 }
 
@@ -208,19 +224,22 @@ int modprobe_remove(Session &s, Invocation &call, const ModuleDeps &deps)
             s.out.err("modprobe: module " + name + " not found in modules.dep\n");
             return 1;
         }
-        std::string error;
-        s.processes().run(*call.process, "modprobe", [&] {
-            for (const std::string &m : unload_order(name, emu::loaded_modules())) {
+        struct Unload {
+            std::string name, error;
+        };
+        auto unload = std::make_shared<Unload>(Unload{name, ""});
+        s.processes().run(*call.process, "modprobe", unload, [](Unload &u) {
+            for (const std::string &m : unload_order(u.name, emu::loaded_modules())) {
                 long result = emu::sys_delete_module(m.c_str(), emu::module_flag_nonblock |
                                                                     emu::module_flag_excl);
-                if (result < 0 && m == name) {
-                    error = "can't unload module '" + m + "': " + module_error(-result);
+                if (result < 0 && m == u.name) {
+                    u.error = "can't unload module '" + m + "': " + module_error(-result);
                     return;
                 }
             }
         });
-        if (!error.empty()) {
-            s.out.err("modprobe: " + error + "\n");
+        if (!unload->error.empty()) {
+            s.out.err("modprobe: " + unload->error + "\n");
             return 1;
         }
     }
@@ -236,8 +255,8 @@ int modprobe(Session &s, Invocation &call)
     Invocation names = call;
     names.args = options.operands;
     names.args.insert(names.args.begin(), call.args[0]);
-    const ModuleDeps deps = ModuleDeps::of_build();
-    return remove ? modprobe_remove(s, names, deps) : modprobe_load(s, names, deps);
+    const auto deps = std::make_shared<const ModuleDeps>(ModuleDeps::of_build());
+    return remove ? modprobe_remove(s, names, *deps) : modprobe_load(s, names, deps);
 }
 
 const Command commands[] = {

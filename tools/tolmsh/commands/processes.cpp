@@ -34,7 +34,7 @@ ProcessTable::~ProcessTable()
 {
     // A copy waiting on a user fault cannot be killed: it is let go first. The calls' buffers
     // are unmapped while the board still runs; then every process ends with it, before the
-    // records its handlers point into.
+    // records its handlers point into and the state its blocked command works on.
     for (const emu::UserFault &f : emu::pending_user_faults())
         emu::fail_user_fault(f.pid, f.addr);
     for (auto &p : processes_)
@@ -117,7 +117,8 @@ void ProcessTable::show_end(Process &p)
         show(p, "+++ exited with " + std::to_string(end->status) + " +++");
 }
 
-void ProcessTable::run(Process &p, const std::string &what, std::function<void()> code)
+void ProcessTable::run_keeping(Process &p, const std::string &what, std::shared_ptr<void> state,
+                               std::function<void()> code)
 {
     check_idle(p, what);
     emu::Job job;
@@ -133,6 +134,7 @@ void ProcessTable::run(Process &p, const std::string &what, std::function<void()
     if (!job.finished()) {
         p.job = job;
         p.command = what;
+        p.command_state = std::move(state);
         throw ScriptError(what + " is blocked in the kernel");
     }
     job.wait();
@@ -215,6 +217,7 @@ void ProcessTable::report()
                 finish(p, o.value, true);
             p.call.reset();
             p.command.clear();
+            p.command_state.reset();
         }
         show_end(p);
     }

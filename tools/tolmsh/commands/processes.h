@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "commands/strace.h"
@@ -43,6 +44,7 @@ struct Process {
     emu::Job job;
     std::unique_ptr<SystemCall> call;
     std::string command;
+    std::shared_ptr<void> command_state; // what that command's code works on, until it ends
     // What a process whose job is still going on is in: its call's name, or the command's.
     const std::string &busy_in() const { return call ? call->text.name : command; }
 
@@ -64,9 +66,17 @@ class ProcessTable
     Process &create(const std::string &name, Process *parent);
     const std::vector<std::unique_ptr<Process>> &all() const { return processes_; }
 
-    // Runs a board command's user code in the process and waits for it. Throws ScriptError when
-    // the process cannot run it or the code stays blocked in the kernel.
-    void run(Process &p, const std::string &what, std::function<void()> code);
+    // Runs a board command's user code in the process on the command's state and waits for it.
+    // Throws ScriptError when the process cannot run it or the code stays blocked in the kernel;
+    // blocked, the code goes on after the command has returned, so it has only the state to work
+    // on (a plain function, it can reach nothing of the command's frame), and the process keeps
+    // the state until the code ends.
+    template <typename State>
+    void run(Process &p, const std::string &what, const std::shared_ptr<State> &state,
+             std::type_identity_t<void (*)(State &)> code)
+    {
+        run_keeping(p, what, state, [code, on = state.get()] { code(*on); });
+    }
 
     // Makes a system call in the process and shows it. In the background it shows
     // "<unfinished ...>" and goes on; its end is shown after a later command. A call in the
@@ -88,6 +98,8 @@ class ProcessTable
     int set_signal_action(Process &p, int sig, emu::Disposition disposition);
 
   private:
+    void run_keeping(Process &p, const std::string &what, std::shared_ptr<void> state,
+                     std::function<void()> code);
     void show(const Process &p, const std::string &line);
     void show_caught(Process &p);
     // Shows the call that returned (resumed: after "<unfinished ...>") and keeps its result.

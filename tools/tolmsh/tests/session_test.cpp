@@ -1,4 +1,14 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size)   ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 #include "language/script_error.h"
 #include "terminal/output.h"
@@ -155,6 +165,77 @@ TEST_F(SessionTest, RmmodWaitsForAModuleInUseOnlyWithW)
     EXPECT_EQ(error_of("rmmod -w timed_ref"), "rmmod is blocked in the kernel");
     run("sleep 1");
     EXPECT_EQ(run("lsmod"), "Module                  Size  Used by\n");
+}
+
+// The error of a line, "" when it had none; its output is dropped.
+std::string error_in(Session &session, Output &output, const std::string &line)
+{
+    output.begin_capture();
+    std::string error;
+    try {
+        session.run_line(line);
+    } catch (const ScriptError &e) {
+        error = e.what();
+    }
+    output.end_capture();
+    return error;
+}
+
+// The error of a line run with the stack below the caller's frame poisoned, where the frames of
+// the caller's previous line were: code that still writes into them is an error of ASan.
+[[gnu::noinline]] std::string error_over_gone_frames(Session &session, Output &output,
+                                                     const std::string &line)
+{
+    char gone[64 * 1024];
+    ASAN_POISON_MEMORY_REGION(gone, sizeof gone);
+    std::string error = error_in(session, output, line);
+    ASAN_UNPOISON_MEMORY_REGION(gone, sizeof gone);
+    return error;
+}
+
+// A board command that blocks returns with an error while its code goes on in its process, and
+// what that code works on (its buffer, its path, what it has read) outlives the command. In each
+// case the line after the one that blocks wakes the command's code over the command's gone frame.
+TEST(BlockedCommand, GoesOnWithItsOwnStateAfterItReturned)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> setup;
+        const char *blocks, *error, *wakes;
+    };
+    // The mailbox's read sleeps while its box is empty, its write while the box is full; timed_ref
+    // is in use for a second after its load, slow_init's load takes a second (slow_user needs it).
+    const Case cases[] = {
+        {"cat",
+         {"proc r"},
+         "r: cat /dev/box",
+         "cat is blocked in the kernel",
+         "echo -n hi > /dev/box"},
+        {"redirection",
+         {"proc w", "echo -n full > /dev/box"},
+         "w: echo -n more > /dev/box",
+         "sh is blocked in the kernel",
+         "sh: cat /dev/box"},
+        {"rmmod",
+         {"insmod timed_ref.ko"},
+         "rmmod -w timed_ref",
+         "rmmod is blocked in the kernel",
+         "sleep 1"},
+        {"insmod", {}, "insmod slow_init.ko", "insmod is blocked in the kernel", "sleep 1"},
+        {"modprobe", {}, "modprobe slow_user", "modprobe is blocked in the kernel", "sleep 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Output output;
+        Session session(output);
+        EXPECT_EQ(error_in(session, output, "insmod mailbox.ko"), "");
+        EXPECT_EQ(error_in(session, output, "mknod /dev/box c 241 0"), "");
+        for (const char *line : c.setup)
+            EXPECT_EQ(error_in(session, output, line), "");
+        EXPECT_EQ(error_in(session, output, c.blocks), c.error);
+        error_over_gone_frames(session, output, c.wakes);
+        session.end();
+    }
 }
 
 TEST_F(SessionTest, SleepTakesFractionsToTheNanosecond)

@@ -3,8 +3,8 @@
 
 MODULE_LICENSE("GPL v2");
 
-extern "C" int exporter_value(void);
-extern "C" int exporter_gpl_value(void);
+extern int exporter_value(void);
+extern int exporter_gpl_value(void);
 
 int init_module(void)
 {

@@ -15,7 +15,7 @@ static long wide;
 module_param(wide, long, 0);
 static bool flag;
 module_param(flag, bool, 0);
-static char *text = const_cast<char *>("none");
+static char *text = "none";
 module_param(text, charp, 0);
 
 int init_module(void)

@@ -2,13 +2,13 @@
 
 MODULE_LICENSE("GPL");
 
-extern "C" int exporter_value(void)
+int exporter_value(void)
 {
     return 41;
 }
 EXPORT_SYMBOL(exporter_value);
 
-extern "C" int exporter_gpl_value(void)
+int exporter_gpl_value(void)
 {
     return 42;
 }

@@ -2,9 +2,9 @@
 
 MODULE_LICENSE("GPL");
 
-extern "C" int no_such_function(void);
-extern "C" int no_such_data;
-extern "C" int optional_function(void) __attribute__((weak));
+extern int no_such_function(void);
+extern int no_such_data;
+extern int optional_function(void) __attribute__((weak));
 
 int init_module(void)
 {
