@@ -24,13 +24,16 @@ static int dmesg(struct invocation *call)
     for (char *line = log.s; *line;) {
         char *end = strchr(line, '\n');
         size_t n = end ? (size_t)(end - line) : strlen(line);
-        if (!end)
-            break; /* a line the kernel has not ended yet */
         const char *text = line;
         if (!raw && n >= 3 && line[0] == '<' && line[2] == '>')
             text += 3;
-        text_add(&out, text, (size_t)(line + n - text));
-        text_addc(&out, '\n');
+        /* A line the kernel has not ended yet is shown too, ended as dmesg ends its output. */
+        if (end || line + n > text) {
+            text_add(&out, text, (size_t)(line + n - text));
+            text_addc(&out, '\n');
+        }
+        if (!end)
+            break;
         line = end + 1;
     }
     out_text(out.s, out.len);

@@ -22,14 +22,17 @@ static const char *address_text(uint32_t addr)
 }
 
 /* How a buffer the process passes is shown: the bytes in it, or its address when the process
- * cannot read them. */
+ * cannot read them. As strace, only the bytes shown are read. */
 static const char *shown_bytes(const struct user_buffer *b, size_t n)
 {
-    const uint8_t *bytes = buffer_read(b, n);
+    const size_t shown = n < options.strsize ? n : options.strsize;
+    const uint8_t *bytes = buffer_read(b, shown);
     if (!bytes)
         return address_text(b->address);
     struct text t = text_new();
-    quote_bytes(&t, bytes, n, options.strsize);
+    quote_bytes(&t, bytes, shown, options.strsize);
+    if (n > shown)
+        text_adds(&t, "...");
     return t.s;
 }
 

@@ -7,9 +7,31 @@
 /* The board's log buffer is 32 KiB. */
 #define LOG_SIZE (32u << 10)
 
-/* A line the kernel has not ended yet: it is shown once it is complete. */
+/* A line the kernel has not ended yet: in the log already, it is shown as it is so far, and what
+ * is added to it later when it comes, with the line's level. */
 static char partial[1024];
 static size_t partial_len;
+static size_t partial_shown;
+
+static size_t level_len(void)
+{
+    return partial_len >= 3 && partial[0] == '<' && partial[2] == '>' ? 3 : 0;
+}
+
+/* The part of the line not shown yet, as a line of its own. */
+static void add_unshown(struct text *out)
+{
+    if (partial_len <= partial_shown || partial_len == level_len())
+        return;
+    if (partial_shown > 0) {
+        text_add(out, partial, level_len());
+        text_add(out, partial + partial_shown, partial_len - partial_shown);
+    } else {
+        text_add(out, partial, partial_len);
+    }
+    text_addc(out, '\n');
+    partial_shown = partial_len;
+}
 
 static bool bug_line(const char *line)
 {
@@ -43,11 +65,12 @@ bool klog_take_new(struct text *out, int *bug_reports)
                 bug = true;
                 (*bug_reports)++;
             }
-            text_add(out, partial, partial_len);
-            text_addc(out, '\n');
+            add_unshown(out);
             partial_len = 0;
+            partial_shown = 0;
         }
     }
+    add_unshown(out);
     return bug;
 }
 
@@ -66,4 +89,5 @@ void klog_clear(void)
     int bugs = 0;
     klog_take_new(&ignored, &bugs);
     partial_len = 0;
+    partial_shown = 0;
 }
