@@ -594,9 +594,16 @@ class Checker
         const std::uint64_t reserved = 3 * word_;
         const std::uint64_t got = tag(dt_pltgot);
         const std::uint64_t slots = has(dt_jmprel) ? jump_slots_.size() : 0;
-        for (const ElfSection &s : sections_)
-            if (s.name == ".got.plt" && (s.addr != got || s.size != reserved + slots * word_))
+        for (const ElfSection &s : sections_) {
+            if (s.name != ".got.plt")
+                continue;
+            // A module that calls nothing through the PLT may keep the reserved words alone,
+            // without a DT_PLTGOT (the linker does so at -O2).
+            if (!has(dt_pltgot) && s.size <= reserved && jump_slots_.empty())
+                continue;
+            if (s.addr != got || s.size != reserved + slots * word_)
                 return fail("PLT slots without their relocations");
+        }
         std::sort(jump_slots_.begin(), jump_slots_.end());
         for (std::uint64_t i = 0; i < jump_slots_.size(); i++)
             if (jump_slots_[i] != got + reserved + i * word_)
