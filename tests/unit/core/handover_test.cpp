@@ -215,6 +215,17 @@ void sleep_until_woken()
     wait_event(sleepers, wake_condition);
 }
 
+void ready_sleepers(emu::Pid waker)
+{
+    emu::run(waker, [] {
+        return kernel::syscall([] {
+            init_waitqueue_head(&sleepers);
+            wake_condition = 0;
+            return 0L;
+        });
+    });
+}
+
 void wake_sleepers(emu::Pid waker)
 {
     emu::run(waker, [] {
@@ -230,11 +241,7 @@ TEST_F(Handover, ACallWokenByAnotherTaskGoesOnAsItsOwnProcess)
 {
     emu::Pid sleeper = emu::spawn("sleeper");
     emu::Pid waker = emu::spawn("waker");
-    syscall_in(waker, [] {
-        init_waitqueue_head(&sleepers);
-        wake_condition = 0;
-        return 0L;
-    });
+    ready_sleepers(waker);
     emu::Job j = emu::start(sleeper, [] {
         const long in_kernel = kernel::syscall([] {
             const pid_t before = current->pid;
@@ -252,11 +259,7 @@ TEST_F(Handover, WhatACallThrowsAfterASleepReachesItsUserCode)
 {
     emu::Pid sleeper = emu::spawn("sleeper");
     emu::Pid waker = emu::spawn("waker");
-    syscall_in(waker, [] {
-        init_waitqueue_head(&sleepers);
-        wake_condition = 0;
-        return 0L;
-    });
+    ready_sleepers(waker);
     emu::Job j = emu::start(sleeper, [] {
         try {
             kernel::syscall([]() -> long {
