@@ -1,7 +1,9 @@
 #include "session.h"
 
 #include <chrono>
+#include <thread>
 
+#include "board_stuck.h"
 #include "language/command_line.h"
 #include "commands/commands.h"
 #include "commands/console_output.h"
@@ -9,12 +11,14 @@
 #include "commands/processes.h"
 #include "commands/redirect.h"
 #include "language/words.h"
+#include "terminal/prompt_signals.h"
 
 #include <emu/boot.h>
 #include <emu/clock.h>
 #include <emu/log.h>
 #include <emu/process.h>
 #include <emu/signal.h>
+#include <emu/watchdog.h>
 
 namespace tolmsh
 {
@@ -58,6 +62,9 @@ Session::~Session()
 
 void Session::end()
 {
+    // Code stuck on the CPU keeps the board: nothing of it can be shown or taken down.
+    if (emu::cpu_stuck())
+        return;
     report();
     processes_.reset();
     show_kernel_log();
@@ -101,6 +108,7 @@ void Session::run_line(const std::string &text)
         set_variable(line.assign_name, line.assign_value);
         return;
     }
+    note_running(text);
     last_status = run_command(line);
     report();
     out.start_line();
@@ -132,6 +140,9 @@ int Session::run_command(CommandLine &line)
     const Command *command = find_command(line.args[0]);
     if (!command)
         throw ScriptError("unknown command '" + line.args[0] + "'" + prefix_hint(line.args[0]));
+    if (std::string stuck = board_stuck_text(*processes_);
+        !stuck.empty() && line.args[0] != "exit" && line.args[0] != "help")
+        throw ScriptError(stuck + ": the board runs nothing more (exit or ^D ends the session)");
     if (command->where == Command::Shell && !line.process.empty())
         throw ScriptError("'" + line.args[0] + "' is a command of the console, not of a process");
 
@@ -175,6 +186,9 @@ void Session::report()
 {
     emu::settle();
     show_kernel_log();
+    check_board_stuck(*processes_);
+    if (emu::cpu_stuck())
+        return;
     processes_->report();
     // The session is the shell's: when its process ends, so does the session.
     if (processes_->shell().ended && !exit_requested) {
@@ -223,8 +237,21 @@ void Session::show_kernel_log()
             if (l.level < options.console_loglevel)
                 out.line(l.text + "\n");
     }
-    if (processes_)
+    // The console's output is the kernel's to give, which a stuck CPU cannot.
+    if (processes_ && !emu::cpu_stuck())
         show_console_output(out, *processes_);
+}
+
+void Session::wait_while_stuck()
+{
+    out.err("tolmsh: ^C gives the prompt back; the board stays unusable while its CPU is stuck\n");
+    // A person's wait, on the real clock.
+    while (emu::cpu_stuck() && !interrupt_pending() && !ending_signal())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (interrupt_pending()) {
+        clear_interrupt();
+        out.line("^C\n");
+    }
 }
 
 void Session::follow_real_time()

@@ -59,6 +59,10 @@ class Session
     void make_interactive();
     bool interactive() const { return interactive_; }
 
+    // At the prompt, after the report of code stuck on the board's CPU: waits for ^C (or for the
+    // code to give the CPU up after all, or for the session's end by a signal).
+    void wait_while_stuck();
+
     // The board's clock catches up with real time (interactive sessions with a real clock).
     void follow_real_time();
 
