@@ -49,9 +49,9 @@ int run_lines(Session &session, LineSource &source)
         try {
             session.run_line(line);
         } catch (const BoardStuck &e) {
-            // Nothing more can run on the board: a script ends; at the prompt the person
-            // reads the report and takes the prompt back with ^C.
-            if (!source.interactive()) {
+            // Nothing more can run on the board: a script (or a sweep's run) ends; at the prompt
+            // the person reads the report and takes the prompt back with ^C.
+            if (!session.interactive()) {
                 session.out.err(source.name() + ":" + std::to_string(first) + ": " + e.what() +
                                 "\n");
                 return exit_kernel_bug;
