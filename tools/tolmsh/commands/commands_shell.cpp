@@ -156,7 +156,7 @@ int exit_command(Session &s, Invocation &call)
 const Command commands[] = {
     {"echo", "echo [-neE] [TEXT]...",
      "print the text (-n: no newline, -e: decode escapes, -E: do not)", Command::Process, echo},
-    {"set", "set [log|dump|echo on|off] [strsize N] [clock real|virtual] [softlockup SECONDS]",
+    {"set", "set [log|dump|echo on|off] [strsize|softlockup N] [clock real|virtual]",
      "show or change the console's options", Command::Shell, set},
     {"unset", "unset NAME...", "forget variables", Command::Shell, unset},
     {"help", "help [COMMAND]...", "list the commands, or show how to use some", Command::Shell,

@@ -96,7 +96,7 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
         {"date -s '2038-01-19 03:14:08'", "date: invalid date '2038-01-19 03:14:08'"},
         {"date -s @9223372037", "date: invalid date '@9223372037'"},
         {"date -s @2147483648", "date: invalid date '@2147483648'"},
-        {"set log maybe", "usage: set [log|dump|echo on|off] [strsize N] [clock real|virtual] [softlockup SECONDS]"},
+        {"set log maybe", "usage: set [log|dump|echo on|off] [strsize|softlockup N] [clock real|virtual]"},
         {"set colour on", "set: unknown option 'colour'"},
         {"fail kmalloc 0", "fail: bad count '0'"},
         {"resolve", "resolve: no user fault waits"},
