@@ -19,7 +19,7 @@ static int registered;
 static struct timer_list hog_timer;
 
 /* Spins for ever, without sleeping or returning: the soft-lockup watchdog's case. */
-static __attribute__((noinline)) void hog_spin(void)
+static __attribute__((__noinline__)) void hog_spin(void)
 {
     for (;;)
         barrier();
