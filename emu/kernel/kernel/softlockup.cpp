@@ -108,9 +108,8 @@ void unstuck()
     bool reported = false;
     for (;;) {
         const unsigned long limit_ms = watch().thresh_s.load() * 1000;
-        host::sleep_real_ms(
-            static_cast<unsigned>(limit_ms ? std::min(limit_ms / 10 + 1, watch_period_ms)
-                                           : watch_period_ms));
+        host::sleep_real_ms(static_cast<unsigned>(
+            limit_ms ? std::min(limit_ms / 10 + 1, watch_period_ms) : watch_period_ms));
         CpuWatch w = cpu_watch();
         std::uint64_t now = host::real_time_ms();
         if (!w.owner || w.handovers != seen) {

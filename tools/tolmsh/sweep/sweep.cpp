@@ -103,8 +103,8 @@ RunResult collect(const Child &c, int status)
     if (!sanitizer.empty())
         r.broken.push_back("sanitizer report: " + sanitizer);
     if (c.timed_out)
-        r.broken.push_back("hung: the run did not end within " +
-                           std::to_string(run_limit.count()) + " s (the board never settled)");
+        r.broken.push_back("hung: the run did not end within " + std::to_string(run_limit.count()) +
+                           " s (the board never settled)");
     else if (WIFSIGNALED(status))
         r.broken.push_back(std::string("crash: the run ended on ") + strsignal(WTERMSIG(status)));
     else if (!done)

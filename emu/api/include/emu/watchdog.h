@@ -18,8 +18,8 @@ namespace emu
 {
 
 struct CpuStuck {
-    Pid pid;          // the task whose kernel code holds the CPU (0: a timer or interrupt)
-    std::string name; // its name
+    Pid pid;              // the task whose kernel code holds the CPU (0: a timer or interrupt)
+    std::string name;     // its name
     unsigned long report; // the watchdog's reports so far, this one included
 };
 
