@@ -32,7 +32,7 @@ struct Cpu {
     int settle_waiters = 0;
     std::condition_variable settled; // the board may have settled: settle() looks again
     // For the soft-lockup watchdog: every hand-over counts, and the thread that runs the holder.
-    std::atomic<std::uint64_t> handovers{0};
+    std::atomic<unsigned long> handovers{0}; // lock-free on the 32-bit board too
     std::atomic<host::ThreadId> runner{0};
     bool stuck = false;
 };
@@ -390,7 +390,7 @@ CpuWatch cpu_watch()
 {
     Cpu &c = cpu();
     // The count first: a holder seen after it is at least as new as the count.
-    std::uint64_t handovers = c.handovers.load(std::memory_order_acquire);
+    unsigned long handovers = c.handovers.load(std::memory_order_acquire);
     return {c.owner.load(), handovers, c.runner.load(std::memory_order_relaxed)};
 }
 

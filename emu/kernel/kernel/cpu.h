@@ -13,7 +13,6 @@
 // process's own entries outside a call) waits on its host thread for its task's turn: the task
 // first in line spins for a moment while the CPU's holder runs, every other one sleeps.
 
-#include <cstdint>
 #include <mutex>
 #include <type_traits>
 
@@ -98,7 +97,7 @@ void settle();
 // many times it changed hands (or its holder yielded it), and the host thread that runs the holder.
 struct CpuWatch {
     Task *owner;
-    std::uint64_t handovers;
+    unsigned long handovers; // wraps: only compared for a change
     host::ThreadId runner;
 };
 CpuWatch cpu_watch();

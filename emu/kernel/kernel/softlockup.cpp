@@ -103,7 +103,7 @@ void unstuck()
 
 [[noreturn]] void watch_main()
 {
-    std::uint64_t seen = cpu_watch().handovers;
+    unsigned long seen = cpu_watch().handovers;
     std::uint64_t since = host::real_time_ms();
     bool reported = false;
     for (;;) {
