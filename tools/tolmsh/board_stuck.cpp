@@ -59,13 +59,10 @@ void write_all(const std::string &text)
 
 } // namespace
 
-std::string board_stuck_text(ProcessTable &processes)
+std::string board_stuck_in(ProcessTable &processes)
 {
     std::optional<emu::CpuStuck> s = emu::cpu_stuck();
-    if (!s)
-        return "";
-    return "the board's CPU is stuck in the kernel: " + in_flight(processes, *s) +
-           " never gives it up";
+    return s ? in_flight(processes, *s) : "";
 }
 
 void check_board_stuck(ProcessTable &processes)
@@ -74,7 +71,8 @@ void check_board_stuck(ProcessTable &processes)
     if (!s || noticed.load() >= s->report)
         return;
     noticed.store(s->report);
-    throw BoardStuck(board_stuck_text(processes));
+    throw BoardStuck("the board's CPU is stuck in the kernel: " + in_flight(processes, *s) +
+                     " never gives it up");
 }
 
 void note_running(const std::string &line)

@@ -21,8 +21,8 @@ struct BoardStuck : std::runtime_error {
 // Throws BoardStuck when the CPU is stuck and the console has not said so yet, naming the task
 // and the call it is in.
 void check_board_stuck(ProcessTable &processes);
-// What is stuck, as check_board_stuck says it; "" when nothing is.
-std::string board_stuck_text(ProcessTable &processes);
+// What holds the CPU, stuck: "sh in ioctl(3, ...)"; "" when nothing is.
+std::string board_stuck_in(ProcessTable &processes);
 
 // The command line the console runs now, for end_when_console_stuck to name.
 void note_running(const std::string &line);

@@ -140,9 +140,10 @@ int Session::run_command(CommandLine &line)
     const Command *command = find_command(line.args[0]);
     if (!command)
         throw ScriptError("unknown command '" + line.args[0] + "'" + prefix_hint(line.args[0]));
-    if (std::string stuck = board_stuck_text(*processes_);
+    if (std::string stuck = board_stuck_in(*processes_);
         !stuck.empty() && line.args[0] != "exit" && line.args[0] != "help")
-        throw ScriptError(stuck + ": the board runs nothing more (exit or ^D ends the session)");
+        throw ScriptError(line.args[0] + ": the board runs nothing more, its CPU is stuck (" +
+                          stuck + "); exit or ^D ends the session");
     if (command->where == Command::Shell && !line.process.empty())
         throw ScriptError("'" + line.args[0] + "' is a command of the console, not of a process");
 
@@ -250,7 +251,8 @@ void Session::wait_while_stuck()
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (interrupt_pending()) {
         clear_interrupt();
-        out.line("^C\n");
+        // After the terminal's own echo of the key.
+        out.line("\n");
     }
 }
 
@@ -258,6 +260,9 @@ void Session::follow_real_time()
 {
     using clock = std::chrono::steady_clock;
     clock::time_point now = clock::now();
+    // A stuck CPU takes no tick.
+    if (emu::cpu_stuck())
+        return;
     if (!options.real_clock || !clock_started_) {
         real_time_ = now;
         clock_started_ = true;
@@ -270,7 +275,13 @@ void Session::follow_real_time()
         return;
     real_time_ += std::chrono::milliseconds(ticks * 10);
     emu::advance_ticks(ticks);
-    report();
+    // Between commands, at the prompt: a report of a stuck CPU is shown there.
+    try {
+        report();
+    } catch (const BoardStuck &e) {
+        out.err(std::string("tolmsh: ") + e.what() + "\n");
+        wait_while_stuck();
+    }
 }
 
 } // namespace tolmsh

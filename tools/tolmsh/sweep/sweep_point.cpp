@@ -94,8 +94,8 @@ int run_sweep_point(const std::string &script, unsigned long point)
         emu::watch_fault_points("tolm", point);
         run_lines(session, source);
         // Code stuck on the CPU keeps the board: nothing more can be run or checked on it.
-        if (std::string stuck = board_stuck_text(session.processes()); !stuck.empty()) {
-            finding("broken soft lockup: " + stuck);
+        if (std::string stuck = board_stuck_in(session.processes()); !stuck.empty()) {
+            finding("broken soft lockup: " + stuck + " never gives the CPU up");
             finding("done");
             _exit(0);
         }

@@ -198,7 +198,8 @@ TEST_F(PromptTest, InterruptAfterASoftLockupGivesThePromptBackToAnUnusableBoard)
     p.type("\003");
     p.expect(prompt);
     p.type("lsmod\r");
-    p.expect("the board runs nothing more (exit or ^D ends the session)");
+    p.expect("lsmod: the board runs nothing more, its CPU is stuck (sh in ioctl(3, ");
+    p.expect("exit or ^D ends the session");
     p.expect(prompt);
     p.type("\004");
     int status = p.wait_end();
