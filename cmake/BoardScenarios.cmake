@@ -48,6 +48,13 @@ function(add_board_scenarios root filecheck)
     # The modules' build and a boot or two, each ended by the board when a scenario stops it.
     set_tests_properties(realboard/boot PROPERTIES FIXTURES_SETUP realboard TIMEOUT 900
                          ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
+    # A scenario that stops the board, in a run of its own after the others (the modules' build is
+    # shared): its boot ends within seconds, the scenario named with its call.
+    add_test(NAME realboard/stopped-board
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/realboard/stopped-board.sh
+                     ${CMAKE_BINARY_DIR}/realboard-stopped $<TARGET_FILE:boardrun>)
+    set_tests_properties(realboard/stopped-board PROPERTIES FIXTURES_REQUIRED realboard TIMEOUT 300
+                         ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
     foreach(rel ${board_scenarios})
         string(REGEX REPLACE "\\.tsh$" "" name ${rel})
         add_test(NAME realboard/${name}
