@@ -71,6 +71,7 @@ void report(const CpuWatch &w, std::uint64_t stuck_ms)
     const void *pc = host::code_address_of(w.runner);
     report_bug("BUG: soft lockup - CPU#0 stuck for %lus! [%s:%d]",
                static_cast<unsigned long>(stuck_ms / 1000), t->ts.comm, t->ts.pid);
+    // Read without the CPU, whose holder is stuck: nothing else can change the list meanwhile.
     std::string linked = "Modules linked in:";
     for (const auto &m : modules())
         linked += " " + m->name;
@@ -107,9 +108,10 @@ void unstuck()
     std::uint64_t since = host::real_time_ms();
     bool reported = false;
     for (;;) {
-        const unsigned long limit_ms = watch().thresh_s.load() * 1000;
+        const std::uint64_t limit_ms = std::uint64_t{watch().thresh_s.load()} * 1000;
         host::sleep_real_ms(static_cast<unsigned>(
-            limit_ms ? std::min(limit_ms / 10 + 1, watch_period_ms) : watch_period_ms));
+            limit_ms ? std::min<std::uint64_t>(limit_ms / 10 + 1, watch_period_ms)
+                     : watch_period_ms));
         CpuWatch w = cpu_watch();
         std::uint64_t now = host::real_time_ms();
         if (!w.owner || w.handovers != seen) {
