@@ -1,5 +1,5 @@
 #!/bin/sh
-# board-run.sh [-k KIT] [-t SECONDS] [-m MODULES] PROGRAM [ARGS...]: runs a static board program
+# board-run.sh [OPTIONS] PROGRAM [ARGS...]: runs a static board program
 # on the board's real 2.6.32 kernel. It boots the kernel of KIT under qemu-system-mips with the
 # board's modules loaded (tolm.ko and its stand-ins) and tolm's nodes made (/dev/tolm0 to 2),
 # runs PROGRAM with ARGS as /bin/NAME, shows what it printed and then the kernel's log, powers the
@@ -9,6 +9,8 @@
 #   -t SECONDS  stop a program that has not ended after SECONDS (60, or $BOARD_RUN_TIMEOUT; 0: never)
 #   -m MODULES  load the .ko files of MODULES, built for KIT, instead of building them
 #               (tools/board-modules.sh); $BOARD_RUN_MODULES lists the load order (file names)
+#   -p 'NAME PARAMS'  load module NAME with the parameters PARAMS ('tolm param_tolm_debug=1')
+#   -a FILE     put FILE in /bin beside PROGRAM (more programs that it runs)
 #
 # Build PROGRAM with tools/board-cc (or cmake/board-programs.cmake).
 set -eu
@@ -19,15 +21,21 @@ timeout=${BOARD_RUN_TIMEOUT:-60}
 modules=""
 order=${BOARD_RUN_MODULES:-"board_events.ko tolm.ko board_msg.ko board_voice.ko board_net.ko"}
 
+params="" also=""
 usage() {
-    echo "usage: board-run.sh [-k KIT] [-t SECONDS] [-m MODULES] PROGRAM [ARGS...]" >&2
+    echo "usage: board-run.sh [-k KIT] [-t SECONDS] [-m MODULES] [-p 'NAME PARAMS']... [-a FILE]..." \
+        "PROGRAM [ARGS...]" >&2
     exit 1
 }
-while getopts k:t:m: opt; do
+newline='
+'
+while getopts k:t:m:p:a: opt; do
     case $opt in
     k) kit=$OPTARG ;;
     t) timeout=$OPTARG ;;
     m) modules=$OPTARG ;;
+    p) params="$params$OPTARG$newline" ;;
+    a) also="$also$OPTARG$newline" ;;
     *) usage ;;
     esac
 done
@@ -41,16 +49,33 @@ case $timeout in
 esac
 program=$1
 shift
-if [ ! -f "$program" ]; then
-    echo "board-run: can't open '$program': No such file" >&2
-    exit 1
-fi
-header=$(mips-linux-gnu-readelf -lh "$program" 2>/dev/null || true)
-if ! echo "$header" | grep -q 'Machine:.*MIPS' || ! echo "$header" | grep -q "big endian" ||
-    echo "$header" | grep -q 'INTERP'; then
-    echo "board-run: '$program' is not a static program of the board (build it with tools/board-cc)" >&2
-    exit 1
-fi
+
+# A static big-endian MIPS executable: the board has no dynamic loader and no other C library.
+check_program() {
+    if [ ! -f "$1" ]; then
+        echo "board-run: can't open '$1': No such file" >&2
+        exit 1
+    fi
+    header=$(mips-linux-gnu-readelf -lh "$1" 2>/dev/null || true)
+    if ! echo "$header" | grep -q 'Machine:.*MIPS' || ! echo "$header" | grep -q "big endian" ||
+        echo "$header" | grep -q 'INTERP'; then
+        echo "board-run: '$1' is not a static program of the board (build it with tools/board-cc)" >&2
+        exit 1
+    fi
+}
+check_program "$program"
+IFS=$newline
+for file in $also; do check_program "$file"; done
+for p in $params; do
+    case " $order " in
+    *" ${p%% *}.ko "*) ;;
+    *)
+        echo "board-run: -p names no module that is loaded: '$p'" >&2
+        exit 1
+        ;;
+    esac
+done
+unset IFS
 if [ ! -f "$kit/vmlinux" ]; then
     echo "board-run: no board kernel at $kit (vmlinux)" >&2
     exit 1
@@ -61,15 +86,9 @@ trap 'rm -rf "$work"' EXIT
 stage=$work/root
 mkdir -p "$stage/bin" "$stage/lib/modules" "$stage/board-run"
 
-# The init is built where the other board programs are, once.
-init=$root/build/board-run/init
-if [ ! -x "$init" ] || [ "$here/board-run/init.c" -nt "$init" ] ||
-    [ "$root/linux/drv/tolm/tolm_ioctl.h" -nt "$init" ]; then
-    mkdir -p "$(dirname "$init")"
-    "$here/board-cc" -O2 -Wall -Wextra -Werror -I"$root/linux/drv/tolm" \
-        -o "$init" "$here/board-run/init.c"
-fi
-cp "$init" "$stage/init"
+# The init, built for each run: a compile of a second.
+"$here/board-cc" -O2 -Wall -Wextra -Werror -I"$root/linux/drv/tolm" -o "$stage/init" \
+    "$here/board-run/init.c"
 
 if [ -z "$modules" ]; then
     modules=$work/modules
@@ -83,8 +102,17 @@ for ko in $order; do
         exit 1
     fi
     mips-linux-gnu-strip --strip-debug -o "$stage/lib/modules/$ko" "$modules/$ko"
-    echo "/lib/modules/$ko" >>"$stage/board-run/modules"
+    line="/lib/modules/$ko"
+    IFS=$newline
+    for p in $params; do
+        [ "${p%% *}.ko" != "$ko" ] || line="$line ${p#* }"
+    done
+    unset IFS
+    echo "$line" >>"$stage/board-run/modules"
 done
+IFS=$newline
+for file in $also; do cp "$file" "$stage/bin/"; done
+unset IFS
 
 name=$(basename "$program")
 cp "$program" "$stage/bin/$name"

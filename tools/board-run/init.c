@@ -5,7 +5,7 @@
  *
  * The run is described by files of the initramfs: /board-run/command (the program's path and its
  * arguments, each ended by a zero byte), /board-run/timeout (seconds, 0 for none) and
- * /board-run/modules (the modules to load, one path a line, in order).
+ * /board-run/modules (the modules to load in order, one a line: its path, then its parameters).
  */
 
 #define _GNU_SOURCE
@@ -114,8 +114,8 @@ static int load_modules(void)
     int failed = 0;
 
     for (line = list; line && *line; line = next) {
+        char *image, *params;
         size_t size;
-        char *image;
 
         next = strchr(line, '\n');
         if (next)
@@ -124,13 +124,16 @@ static int load_modules(void)
             next = line + strlen(line);
         if (!*line)
             continue;
+        params = strchr(line, ' ');
+        if (params)
+            *params++ = '\0';
         image = slurp(line, &size);
         if (!image) {
             note("can't read '%s': %s", line, strerror(errno));
             failed = 1;
             continue;
         }
-        if (syscall(SYS_init_module, image, (unsigned long)size, "") != 0) {
+        if (syscall(SYS_init_module, image, (unsigned long)size, params ? params : "") != 0) {
             note("can't insert '%s': %s", line, strerror(errno));
             failed = 1;
         }

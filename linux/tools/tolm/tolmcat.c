@@ -104,8 +104,7 @@ int main(int argc, char **argv)
         }
         if (ready == 0) {
             if (count >= 0) {
-                tool_error("no message for %ld s: %ld of %ld read", timeout_ms / 1000, got,
-                           count);
+                tool_error("no message for %ld s: %ld of %ld read", timeout_ms / 1000, got, count);
                 status = TOOL_EXIT_TIMEOUT;
             }
             break;

@@ -62,29 +62,69 @@ static int command(int fd, unsigned long code, void *arg, const char *what, cons
     return 0;
 }
 
-static int netinfo(int fd, const char *name)
+/* A command as its command line gave it, parsed before the node is opened. */
+struct order {
+    const char *cmd;
+    const char *name;
+    union {
+        struct netinfo_request info;
+        struct if_name reset;
+        struct netstat_poll_request poll;
+    } arg;
+    long seconds;
+};
+
+static void parse(struct order *o, int argc, char **argv)
 {
-    struct netinfo_request request;
+    int opt;
+
+    memset(o, 0, sizeof *o);
+    o->cmd = argv[0];
+    o->seconds = -1;
+    if (!strcmp(o->cmd, "netinfo") || !strcmp(o->cmd, "reset")) {
+        if (argc != 2)
+            tool_usage(usage, TOOL_EXIT_FAILURE);
+        o->name = argv[1];
+        name_record(o->cmd[0] == 'n' ? &o->arg.info.u.if_name : &o->arg.reset, o->name);
+        return;
+    }
+    if (strcmp(o->cmd, "poll")) {
+        tool_error("unknown command '%s'", o->cmd);
+        tool_usage(usage, TOOL_EXIT_FAILURE);
+    }
+    optind = 1;
+    while ((opt = getopt(argc, argv, "+t:")) != -1) {
+        if (opt != 't')
+            tool_usage(usage, TOOL_EXIT_FAILURE);
+        o->seconds = tool_number(optarg, "-t", 0, INT_MAX, usage);
+    }
+    if (argc - optind < 1 || argc - optind > 2)
+        tool_usage(usage, TOOL_EXIT_FAILURE);
+    o->arg.poll.period_ms = (tolm_ioc_s32)tool_number(argv[optind], "PERIOD_MS", 0, INT_MAX, usage);
+    o->arg.poll.if_count = 1;
+    if (argc - optind > 1)
+        o->arg.poll.if_count =
+            (tolm_ioc_s32)tool_number(argv[optind + 1], "IF_COUNT", 1, INT_MAX, usage);
+}
+
+static int netinfo(int fd, struct order *o)
+{
+    struct netinfo_request *r = &o->arg.info;
     unsigned long long us;
 
-    memset(&request, 0, sizeof request);
-    name_record(&request.u.if_name, name);
-    if (command(fd, TOLM_IOC_NETINFO, &request, "netinfo", name) < 0)
+    if (command(fd, TOLM_IOC_NETINFO, r, "netinfo", o->name) < 0)
         return TOOL_EXIT_FAILURE;
-    us = (unsigned long long)request.timestamp_us_high << 32 | request.timestamp_us_low;
-    printf("%s at %llu us:\n", name, us);
-#define PRINT_COUNTER(field) printf("    %s: %lu\n", #field, (unsigned long)request.u.counters.field);
+    us = (unsigned long long)r->timestamp_us_high << 32 | r->timestamp_us_low;
+    printf("%s at %llu us:\n", o->name, us);
+#define PRINT_COUNTER(field) printf("    %s: %lu\n", #field, (unsigned long)r->u.counters.field);
     TOLM_NETINFO_COUNTER_LIST(PRINT_COUNTER)
 #undef PRINT_COUNTER
     return TOOL_EXIT_OK;
 }
 
-static int reset(int fd, const char *name)
+static int reset(int fd, struct order *o)
 {
-    struct if_name record;
-
-    name_record(&record, name);
-    if (command(fd, TOLM_IOC_RESET_STATS, &record, "reset", name) < 0)
+    if (command(fd, TOLM_IOC_RESET_STATS, &o->arg.reset, "reset", o->name) < 0)
         return TOOL_EXIT_FAILURE;
     return TOOL_EXIT_OK;
 }
@@ -96,27 +136,12 @@ static void on_stop(int sig)
     stop_signal = sig;
 }
 
-static int run_polling(int fd, int argc, char **argv)
+static int run_polling(int fd, struct order *o)
 {
-    struct netstat_poll_request request;
+    struct netstat_poll_request *request = &o->arg.poll;
     struct sigaction action;
     sigset_t stops, old;
-    long seconds = -1;
-    int opt, status = TOOL_EXIT_OK;
-
-    optind = 1;
-    while ((opt = getopt(argc, argv, "t:")) != -1) {
-        if (opt != 't')
-            tool_usage(usage, TOOL_EXIT_FAILURE);
-        seconds = tool_number(optarg, "-t", 0, INT_MAX, usage);
-    }
-    if (argc - optind < 1 || argc - optind > 2)
-        tool_usage(usage, TOOL_EXIT_FAILURE);
-    memset(&request, 0, sizeof request);
-    request.period_ms = (tolm_ioc_s32)tool_number(argv[optind], "PERIOD_MS", 0, INT_MAX, usage);
-    request.if_count =
-        argc - optind > 1 ? (tolm_ioc_s32)tool_number(argv[optind + 1], "IF_COUNT", 1, INT_MAX, usage)
-                          : 1;
+    int status = TOOL_EXIT_OK;
 
     /* Blocked until the wait below, so that none comes between its test and the wait. */
     memset(&action, 0, sizeof action);
@@ -131,19 +156,19 @@ static int run_polling(int fd, int argc, char **argv)
     sigaction(SIGTERM, &action, NULL);
     sigaction(SIGALRM, &action, NULL);
 
-    if (command(fd, TOLM_IOC_NETSTAT_POLL, &request, "can't start polling", NULL) < 0)
+    if (command(fd, TOLM_IOC_NETSTAT_POLL, request, "can't start polling", NULL) < 0)
         return TOOL_EXIT_FAILURE;
-    printf("polling every %ld ms\n", (long)request.period_ms);
+    printf("polling every %ld ms\n", (long)request->period_ms);
     fflush(stdout);
-    if (seconds == 0)
+    if (o->seconds == 0)
         stop_signal = SIGALRM;
-    else if (seconds > 0)
-        alarm((unsigned int)seconds);
+    else if (o->seconds > 0)
+        alarm((unsigned int)o->seconds);
     while (!stop_signal)
         sigsuspend(&old);
     sigprocmask(SIG_SETMASK, &old, NULL);
-    request.if_count = 0;
-    if (command(fd, TOLM_IOC_NETSTAT_POLL, &request, "can't stop polling", NULL) < 0)
+    request->if_count = 0;
+    if (command(fd, TOLM_IOC_NETSTAT_POLL, request, "can't stop polling", NULL) < 0)
         status = TOOL_EXIT_FAILURE;
     else
         printf("polling stopped\n");
@@ -152,7 +177,8 @@ static int run_polling(int fd, int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    const char *device = NULL, *cmd;
+    const char *device = NULL;
+    struct order o;
     int fd, opt, status;
 
     tool_set_name(argv[0]);
@@ -166,25 +192,19 @@ int main(int argc, char **argv)
     }
     if (optind >= argc)
         tool_usage(usage, TOOL_EXIT_FAILURE);
-    cmd = argv[optind];
-    if (strcmp(cmd, "netinfo") && strcmp(cmd, "reset") && strcmp(cmd, "poll")) {
-        tool_error("unknown command '%s'", cmd);
-        tool_usage(usage, TOOL_EXIT_FAILURE);
-    }
-    if (strcmp(cmd, "poll") && argc - optind != 2)
-        tool_usage(usage, TOOL_EXIT_FAILURE);
+    parse(&o, argc - optind, argv + optind);
     if (!device)
-        device = strcmp(cmd, "poll") ? TOOL_DEV_CTL : TOOL_DEV_EVENT;
+        device = strcmp(o.cmd, "poll") ? TOOL_DEV_CTL : TOOL_DEV_EVENT;
 
     fd = tool_open(device, O_RDONLY, "another file holds the channel");
     if (fd < 0)
         return TOOL_EXIT_FAILURE;
-    if (!strcmp(cmd, "netinfo"))
-        status = netinfo(fd, argv[optind + 1]);
-    else if (!strcmp(cmd, "reset"))
-        status = reset(fd, argv[optind + 1]);
+    if (!strcmp(o.cmd, "netinfo"))
+        status = netinfo(fd, &o);
+    else if (!strcmp(o.cmd, "reset"))
+        status = reset(fd, &o);
     else
-        status = run_polling(fd, argc - optind, argv + optind);
+        status = run_polling(fd, &o);
     close(fd);
     return status;
 }
