@@ -3,7 +3,7 @@
 #include "tolm_ioctl.h"
 
 #define SLOT_SUM(id, slot, name) +TOLM_EVENT_SLOT_##id + (int)sizeof(name)
-#define COUNTER_SIZE(name) +(int)sizeof(((struct netinfo_counters *)0)->name)
+#define COUNTER_SIZE(name)       +(int)sizeof(((struct netinfo_counters *)0)->name)
 
 enum {
     slots = 0 TOLM_EVENT_SLOT_LIST(SLOT_SUM),

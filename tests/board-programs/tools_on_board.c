@@ -22,30 +22,23 @@
  * CHECK-LABEL: $ tolmcat -t 0
  * CHECK-NEXT: [exit 0]
  * CHECK-LABEL: $ tolmcat -t 0
- * CHECK-NEXT: tolmcat: can't open '/dev/tolm0': Operation not permitted (another file holds its read side)
- * CHECK-NEXT: [exit 1]
- * CHECK-LABEL: $ tolmcat -c 1
- * CHECK-NEXT: end
- * CHECK-NEXT: [exit 0]
+ * CHECK-NEXT: tolmcat: can't open '/dev/tolm0': Operation not permitted (another file holds its
+ * read side) CHECK-NEXT: [exit 1] CHECK-LABEL: $ tolmcat -c 1 CHECK-NEXT: end CHECK-NEXT: [exit 0]
  * CHECK-LABEL: $ tolmcat -c 0
  * CHECK-NEXT: tolmcat: invalid number '0' for -c (1 to 2147483647)
  * CHECK-NEXT: Usage: tolmcat [-x] [-c COUNT] [-t SECONDS] [-d DEVICE]
  * CHECK: [exit 1]
  *
  * CHECK-LABEL: $ tolmwatch -c 2
- * CHECK-NEXT: 4 tolm_cub 83 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
- * CHECK-NEXT: 6 dtmf 7
- * CHECK-NEXT: [exit 0]
- * An event of a source stays pending while the channel is closed.
+ * CHECK-NEXT: 4 tolm_cub 83 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
+ * 00 00 00 CHECK-NEXT: 6 dtmf 7 CHECK-NEXT: [exit 0] An event of a source stays pending while the
+ * channel is closed. CHECK-LABEL: $ tolmwatch -t 0 CHECK-NEXT: 0 tolm_usb_bad_probe 01 aa 00 00 00
+ * 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 CHECK-NEXT: [exit 0]
  * CHECK-LABEL: $ tolmwatch -t 0
- * CHECK-NEXT: 0 tolm_usb_bad_probe 01 aa 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
- * CHECK-NEXT: [exit 0]
- * CHECK-LABEL: $ tolmwatch -t 0
- * CHECK-NEXT: tolmwatch: can't open '/dev/tolm1': Operation not permitted (another file holds the channel)
- * CHECK-NEXT: [exit 1]
- * CHECK-LABEL: $ tolmwatch -p 500 -t 1 -c 1
- * CHECK-NEXT: 1 tolm_usb_probe_II 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
- * CHECK-NEXT: [exit 0]
+ * CHECK-NEXT: tolmwatch: can't open '/dev/tolm1': Operation not permitted (another file holds the
+ * channel) CHECK-NEXT: [exit 1] CHECK-LABEL: $ tolmwatch -p 500 -t 1 -c 1 CHECK-NEXT: 1
+ * tolm_usb_probe_II 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
+ * 00 00 CHECK-NEXT: [exit 0]
  *
  * CHECK-LABEL: $ tolmctl netinfo eth9
  * CHECK-NEXT: eth9 at {{[0-9]+}} us:
@@ -117,8 +110,8 @@ static void start(struct child *c, const char *const *argv)
 
     c->line[0] = '\0';
     for (i = 0; argv[i]; i++)
-        snprintf(c->line + strlen(c->line), sizeof c->line - strlen(c->line), "%s%s",
-                 i ? " " : "", argv[i]);
+        snprintf(c->line + strlen(c->line), sizeof c->line - strlen(c->line), "%s%s", i ? " " : "",
+                 argv[i]);
     if (pipe(p) != 0) {
         perror("pipe");
         exit(1);
