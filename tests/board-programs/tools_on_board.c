@@ -2,7 +2,10 @@
  * tolm's board tools on the board: each runs as a process of its own while this program plays the
  * board's kernel code through its control files (/proc/board/msg, events, dtmf, net), then shows
  * what the tool printed and how it ended, as "$ COMMAND", its lines and "[exit N]".
- *
+ */
+
+/* clang-format off */
+/*
  * CHECK-LABEL: $ tolmcat -c 3
  * CHECK-NEXT: hello
  * CHECK-NEXT: tab\there\n
@@ -11,6 +14,7 @@
  * CHECK-LABEL: $ tolmcat -x -c 1
  * CHECK-NEXT: 41 42 00
  * CHECK-NEXT: [exit 0]
+ *
  * A message longer than the channel holds is dropped when it is sent.
  * CHECK-LABEL: $ tolmcat -c 1
  * CHECK-NEXT: after
@@ -22,23 +26,31 @@
  * CHECK-LABEL: $ tolmcat -t 0
  * CHECK-NEXT: [exit 0]
  * CHECK-LABEL: $ tolmcat -t 0
- * CHECK-NEXT: tolmcat: can't open '/dev/tolm0': Operation not permitted (another file holds its
- * read side) CHECK-NEXT: [exit 1] CHECK-LABEL: $ tolmcat -c 1 CHECK-NEXT: end CHECK-NEXT: [exit 0]
+ * CHECK-NEXT: tolmcat: can't open '/dev/tolm0': Operation not permitted (another file holds its read side)
+ * CHECK-NEXT: [exit 1]
+ * CHECK-LABEL: $ tolmcat -c 1
+ * CHECK-NEXT: end
+ * CHECK-NEXT: [exit 0]
  * CHECK-LABEL: $ tolmcat -c 0
  * CHECK-NEXT: tolmcat: invalid number '0' for -c (1 to 2147483647)
  * CHECK-NEXT: Usage: tolmcat [-x] [-c COUNT] [-t SECONDS] [-d DEVICE]
  * CHECK: [exit 1]
  *
  * CHECK-LABEL: $ tolmwatch -c 2
- * CHECK-NEXT: 4 tolm_cub 83 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
- * 00 00 00 CHECK-NEXT: 6 dtmf 7 CHECK-NEXT: [exit 0] An event of a source stays pending while the
- * channel is closed. CHECK-LABEL: $ tolmwatch -t 0 CHECK-NEXT: 0 tolm_usb_bad_probe 01 aa 00 00 00
- * 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 CHECK-NEXT: [exit 0]
+ * CHECK-NEXT: 4 tolm_cub 83 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
+ * CHECK-NEXT: 6 dtmf 7
+ * CHECK-NEXT: [exit 0]
+ *
+ * An event of a source stays pending while the channel is closed.
  * CHECK-LABEL: $ tolmwatch -t 0
- * CHECK-NEXT: tolmwatch: can't open '/dev/tolm1': Operation not permitted (another file holds the
- * channel) CHECK-NEXT: [exit 1] CHECK-LABEL: $ tolmwatch -p 500 -t 1 -c 1 CHECK-NEXT: 1
- * tolm_usb_probe_II 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
- * 00 00 CHECK-NEXT: [exit 0]
+ * CHECK-NEXT: 0 tolm_usb_bad_probe 01 aa 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
+ * CHECK-NEXT: [exit 0]
+ * CHECK-LABEL: $ tolmwatch -t 0
+ * CHECK-NEXT: tolmwatch: can't open '/dev/tolm1': Operation not permitted (another file holds the channel)
+ * CHECK-NEXT: [exit 1]
+ * CHECK-LABEL: $ tolmwatch -p 500 -t 1 -c 1
+ * CHECK-NEXT: 1 tolm_usb_probe_II 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
+ * CHECK-NEXT: [exit 0]
  *
  * CHECK-LABEL: $ tolmctl netinfo eth9
  * CHECK-NEXT: eth9 at {{[0-9]+}} us:
@@ -83,6 +95,7 @@
  * CHECK: Start net stat polling for 1 if's. Period 1000 ms
  * CHECK: Stop net stat polling
  */
+/* clang-format on */
 
 #define _GNU_SOURCE
 
