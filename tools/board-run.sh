@@ -1,9 +1,10 @@
 #!/bin/sh
-# board-run.sh [OPTIONS] PROGRAM [ARGS...]: runs a static board program
-# on the board's real 2.6.32 kernel. It boots the kernel of KIT under qemu-system-mips with the
-# board's modules loaded (tolm.ko and its stand-ins) and tolm's nodes made (/dev/tolm0 to 2),
-# runs PROGRAM with ARGS as /bin/NAME, shows what it printed and then the kernel's log, powers the
-# board off and exits with the program's status (128 + N when signal N ended it).
+# board-run.sh [OPTIONS] PROGRAM [ARGS...]: runs a static board program on the board's real 2.6.32
+# kernel. It boots the kernel of KIT under qemu-system-mips with the board's modules loaded
+# (tolm.ko and its stand-ins) and tolm's nodes made (/dev/tolm0 to 2), runs PROGRAM with ARGS as
+# /bin/NAME (as root, on the console, with nothing to read), shows what it printed and then the
+# kernel's log from the modules' load on, powers the board off and exits with the program's status
+# (128 + N when signal N ended it).
 #
 #   -k KIT      the board kit (../shared/board-linux-2.6.32 beside the repository, or $BOARD_KERNEL)
 #   -t SECONDS  stop a program that has not ended after SECONDS (60, or $BOARD_RUN_TIMEOUT; 0: never)

@@ -268,8 +268,10 @@ int main(void)
         power_off();
     }
 
-    status = load_modules() < 0 ? 1 : 0;
-    if (status == 0) {
+    if (load_modules() < 0) {
+        note("a module did not load: %s is not run", argv[0]);
+        status = 1;
+    } else {
         make_nodes();
         status = run(argv, timeout);
     }
