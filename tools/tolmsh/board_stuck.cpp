@@ -22,13 +22,21 @@ namespace
 {
 
 // How long the console's own thread has to see a report before the watchdog's thread takes over.
-constexpr auto notice_time = std::chrono::seconds(1);
+constexpr auto notice_time = std::chrono::seconds(2);
 
 // The last of the watchdog's reports that the console's own thread has seen.
 std::atomic<unsigned long> noticed{0};
 // The command line the console's own thread runs, for the watchdog's thread to name.
 std::mutex running_lock;
 std::string running;
+
+// A stuck task that is no process of the session.
+std::string task_text(const emu::CpuStuck &s)
+{
+    if (s.pid == 0)
+        return "a timer or interrupt (" + s.name + ")";
+    return s.name + " (pid " + std::to_string(s.pid) + ")";
+}
 
 // What the stuck task is in: its call with the arguments known when it started, or its command.
 std::string in_flight(ProcessTable &processes, const emu::CpuStuck &s)
@@ -42,9 +50,7 @@ std::string in_flight(ProcessTable &processes, const emu::CpuStuck &s)
             return p->name + " in " + p->command;
         return p->name;
     }
-    if (s.pid == 0)
-        return "a timer or interrupt (" + s.name + ")";
-    return s.name + " (pid " + std::to_string(s.pid) + ")";
+    return task_text(s);
 }
 
 void write_all(const std::string &text)
@@ -111,8 +117,7 @@ void end_when_console_stuck()
             std::lock_guard<std::mutex> hold(running_lock);
             command = running;
         }
-        text += "tolmsh: the board's CPU is stuck in the kernel: " +
-                (s ? (s->pid == 0 ? "a timer or interrupt (" + s->name + ")" : s->name) : "?") +
+        text += "tolmsh: the board's CPU is stuck in the kernel: " + (s ? task_text(*s) : "?") +
                 " never gives it up, in the console's own '" + command + "'\n";
         write_all(text);
         _exit(1);
