@@ -11,6 +11,7 @@ namespace
 const CommandGroup *const groups[] = {
     &shell_commands,   &module_commands,  &file_commands, &log_commands,
     &process_commands, &syscall_commands, &time_commands, &fault_commands,
+    &program_commands,
 };
 
 } // namespace
