@@ -138,8 +138,7 @@ int host_errno(int board_errno)
 
 std::uint16_t board_poll_events(short host_events)
 {
-    return static_cast<std::uint16_t>(
-        to_board(poll_bits, static_cast<std::uint16_t>(host_events)));
+    return static_cast<std::uint16_t>(to_board(poll_bits, static_cast<std::uint16_t>(host_events)));
 }
 
 short host_poll_events(std::uint16_t board_events)
@@ -176,7 +175,10 @@ IoctlCommand board_ioctl(unsigned long host_cmd)
     const bool reads = dir & emu::board__IOC_WRITE, fills = dir & emu::board__IOC_READ;
     if (size == 0 || (!reads && !fills))
         return {cmd, IoctlArgument::value, 0};
-    return {cmd, reads && fills ? IoctlArgument::in_out : reads ? IoctlArgument::in : IoctlArgument::out,
+    return {cmd,
+            reads && fills ? IoctlArgument::in_out
+            : reads        ? IoctlArgument::in
+                           : IoctlArgument::out,
             size};
 }
 

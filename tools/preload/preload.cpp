@@ -159,8 +159,8 @@ uint32_t accessible(const void *p, size_t len, bool write)
         iovec local = {scratch, chunk};
         iovec remote = {reinterpret_cast<void *>(start + done), chunk};
         if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(chunk) ||
-            (write &&
-             process_vm_writev(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(chunk))) {
+            (write && process_vm_writev(getpid(), &local, 1, &remote, 1, 0) !=
+                          static_cast<ssize_t>(chunk))) {
             // Where the kernel forbids looking, the buffer is taken to be whole.
             if (errno != EFAULT)
                 return static_cast<uint32_t>(len);
@@ -242,8 +242,8 @@ int board_poll(pollfd *fds, nfds_t nfds, int timeout)
     }
     board_call::PollEntry entries[max_fds];
     for (nfds_t i = 0; i < nfds; i++)
-        entries[i] = {fds[i].fd, static_cast<int16_t>(host_numbers::board_poll_events(fds[i].events)),
-                      0};
+        entries[i] = {fds[i].fd,
+                      static_cast<int16_t>(host_numbers::board_poll_events(fds[i].events)), 0};
     Request rq = {};
     rq.op = board_call::op_poll;
     rq.arg[0] = static_cast<uint32_t>(nfds);

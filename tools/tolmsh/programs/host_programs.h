@@ -22,9 +22,9 @@ struct Process;
 struct HostProgram {
     Process *process = nullptr;
     pid_t host_pid = -1;
-    int socket = -1; // the console's end of the program's calls
-    int output = -1; // its standard output and error, together, as a terminal shows them
-    std::string partial; // output after its last newline
+    int socket = -1;      // the console's end of the program's calls
+    int output = -1;      // its standard output and error, together, as a terminal shows them
+    std::string partial;  // output after its last newline
     bool in_call = false; // a call is on the board: the program waits for its reply
     bool done = false;
 };

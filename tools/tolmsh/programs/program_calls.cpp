@@ -182,8 +182,7 @@ std::string entries_text(const std::string &bytes, bool revents)
         out += first ? "" : ", ";
         first = false;
         out += "{fd=" + std::to_string(f.fd) + (revents ? ", revents=" : ", events=") +
-               poll_events_string(static_cast<std::uint16_t>(revents ? f.revents : f.events)) +
-               "}";
+               poll_events_string(static_cast<std::uint16_t>(revents ? f.revents : f.events)) + "}";
     }
     return out + "]";
 }
@@ -201,8 +200,7 @@ SystemCall poll_call(Process &p, const Request &rq, const std::string &entries, 
     sc.text.name = "poll";
     sc.text.in = {entries_text(entries, false), std::to_string(nfds), std::to_string(timeout)};
     sc.enter = [addr, nfds, timeout] { return emu::sys_poll(addr, nfds, timeout); };
-    sc.leave = [buffer, size = entries.size(), reply](long result, CallText &text,
-                                                       std::string &) {
+    sc.leave = [buffer, size = entries.size(), reply](long result, CallText &text, std::string &) {
         std::string now = contents(*buffer, size);
         if (result == 0)
             text.note = "(Timeout)";
@@ -237,8 +235,8 @@ SystemCall ioctl_call(Session &s, Process &p, const Request &rq, const std::stri
     std::string record;
     const bool decoded = record_size > 0 && buffer->read(record_size, record);
     sc.text.in.push_back(decoded ? control_entry_text(cmd, record) : address_text(addr));
-    sc.leave = [&s, buffer, cmd, usable, record_size, decoded,
-                reply](long result, CallText &text, std::string &after) {
+    sc.leave = [&s, buffer, cmd, usable, record_size, decoded, reply](long result, CallText &text,
+                                                                      std::string &after) {
         std::string now = contents(*buffer, usable);
         if (decoded && result == 0 && now.size() >= record_size) {
             std::string changed = control_exit_text(cmd, now.substr(0, record_size));
