@@ -422,7 +422,7 @@ int poll(struct pollfd *fds, nfds_t nfds, int timeout)
         on_board += board_fd(fds[i].fd);
     if (on_board == 0)
         return real(fds, nfds, timeout);
-    if (on_board == nfds)
+    if (on_board == nfds || nfds > max_fds)
         return board_poll(fds, nfds, timeout);
     // Host and board descriptors together: each side is asked in turn, the board waiting only
     // when the host's had nothing (what the host's get while the board waits is seen only then).
