@@ -259,6 +259,82 @@ int board_poll(pollfd *fds, nfds_t nfds, int timeout)
     return static_cast<int>(result(r));
 }
 
+// fopen's mode as open's flags; -1 for a mode fopen refuses.
+int stream_flags(const char *mode)
+{
+    int flags;
+    switch (mode[0]) {
+    case 'r':
+        flags = O_RDONLY;
+        break;
+    case 'w':
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    default:
+        return -1;
+    }
+    for (const char *m = mode + 1; *m; m++) {
+        if (*m == '+')
+            flags = (flags & ~O_ACCMODE) | O_RDWR;
+        else if (*m == 'x')
+            flags |= O_EXCL;
+        else if (*m == 'e')
+            flags |= O_CLOEXEC;
+    }
+    return flags;
+}
+
+// A stream on a board descriptor: the C library's own streams make their calls inside it, where
+// this library cannot see them, so the stream's calls are made here.
+ssize_t stream_read(void *cookie, char *buf, size_t n)
+{
+    return read(static_cast<int>(reinterpret_cast<intptr_t>(cookie)), buf, n);
+}
+
+ssize_t stream_write(void *cookie, const char *buf, size_t n)
+{
+    ssize_t r = write(static_cast<int>(reinterpret_cast<intptr_t>(cookie)), buf, n);
+    return r < 0 ? 0 : r;
+}
+
+int stream_seek(void *cookie, off64_t *offset, int whence)
+{
+    off_t r = lseek(static_cast<int>(reinterpret_cast<intptr_t>(cookie)), *offset, whence);
+    if (r < 0)
+        return -1;
+    *offset = r;
+    return 0;
+}
+
+int stream_close(void *cookie)
+{
+    return close(static_cast<int>(reinterpret_cast<intptr_t>(cookie)));
+}
+
+FILE *board_stream(int fd, const char *mode)
+{
+    const cookie_io_functions_t io = {stream_read, stream_write, stream_seek, stream_close};
+    return fopencookie(reinterpret_cast<void *>(static_cast<intptr_t>(fd)), mode, io);
+}
+
+FILE *board_fopen(const char *path, const char *mode)
+{
+    int flags = stream_flags(mode);
+    if (flags < 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = open(path, flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE *f = board_stream(fd, mode);
+    if (!f)
+        close(fd);
+    return f;
+}
 } // namespace
 
 // The library is connected when the console started the program: line-buffered output then, so
@@ -500,6 +576,30 @@ int dup(int fd)
     int copy = new_board_fd(rq, nullptr);
     pthread_mutex_unlock(&lock);
     return copy;
+}
+
+FILE *fopen(const char *path, const char *mode)
+{
+    if (board_path(path))
+        return board_fopen(path, mode);
+    static auto real = next<FILE *(*)(const char *, const char *)>("fopen");
+    return real(path, mode);
+}
+
+FILE *fopen64(const char *path, const char *mode)
+{
+    if (board_path(path))
+        return board_fopen(path, mode);
+    static auto real = next<FILE *(*)(const char *, const char *)>("fopen64");
+    return real(path, mode);
+}
+
+FILE *fdopen(int fd, const char *mode)
+{
+    if (board_fd(fd))
+        return board_stream(fd, mode);
+    static auto real = next<FILE *(*)(int, const char *)>("fdopen");
+    return real(fd, mode);
 }
 
 } // extern "C"
