@@ -140,15 +140,21 @@ long result(long r)
     return r;
 }
 
-// How many of the first len bytes at p the program may read (or also write), page by page: the
-// board's buffer is mapped that far, so that its copy stops where the host's would fault.
-uint32_t accessible(const void *p, size_t len, bool write)
+// A buffer of the program as an address only: its bytes are looked at through the kernel, since
+// the program may have passed one it cannot use.
+uintptr_t address(const void *p)
 {
-    if (!p)
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+// How many of the first len bytes at start the program may read (or also write), page by page: the
+// board's buffer is mapped that far, so that its copy stops where the host's would fault.
+uint32_t accessible(uintptr_t start, size_t len, bool write)
+{
+    if (start == 0)
         return 0;
     if (len > board_call::max_buffer)
         len = board_call::max_buffer;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
     const size_t page = 4096;
     char scratch[4096];
     size_t done = 0;
@@ -218,25 +224,47 @@ mode_t mode_of(int flags, va_list ap)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, mode_t) : 0;
 }
 
-ssize_t board_transfer(board_call::Op op, int fd, const void *buf, size_t count)
+// read and write: the buffer is mapped on the board as far as the program may use it.
+Request transfer(board_call::Op op, int fd, uint32_t count, uint32_t usable, bool null)
 {
-    const bool reads = op == board_call::op_read;
     Request rq = {};
     rq.op = op;
     rq.fd = fd;
-    rq.arg[0] = count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
-    rq.arg[1] = accessible(buf, count, reads);
-    rq.null = buf == nullptr;
-    rq.len = reads ? 0 : rq.arg[1];
+    rq.arg[0] = count;
+    rq.arg[1] = usable;
+    rq.null = null;
+    return rq;
+}
+
+uint32_t count_of(size_t count)
+{
+    return count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
+}
+
+ssize_t board_read(int fd, void *buf, size_t count)
+{
+    Request rq = transfer(board_call::op_read, fd, count_of(count),
+                          accessible(address(buf), count, true), buf == nullptr);
     pthread_mutex_lock(&lock);
-    long r = reads ? exchange(rq, nullptr, const_cast<void *>(buf), rq.arg[1]) : exchange(rq, buf);
+    long r = exchange(rq, nullptr, buf, rq.arg[1]);
+    pthread_mutex_unlock(&lock);
+    return result(r);
+}
+
+ssize_t board_write(int fd, const void *buf, size_t count)
+{
+    Request rq = transfer(board_call::op_write, fd, count_of(count),
+                          accessible(address(buf), count, false), buf == nullptr);
+    rq.len = rq.arg[1];
+    pthread_mutex_lock(&lock);
+    long r = exchange(rq, buf);
     pthread_mutex_unlock(&lock);
     return result(r);
 }
 
 int board_poll(pollfd *fds, nfds_t nfds, int timeout)
 {
-    if (nfds > max_fds || accessible(fds, nfds * sizeof *fds, true) < nfds * sizeof *fds) {
+    if (nfds > max_fds || accessible(address(fds), nfds * sizeof *fds, true) < nfds * sizeof *fds) {
         errno = nfds > max_fds ? EINVAL : EFAULT;
         return -1;
     }
@@ -441,7 +469,7 @@ int close(int fd)
 ssize_t read(int fd, void *buf, size_t count)
 {
     if (board_fd(fd))
-        return board_transfer(board_call::op_read, fd, buf, count);
+        return board_read(fd, buf, count);
     static auto real = next<ssize_t (*)(int, void *, size_t)>("read");
     return real(fd, buf, count);
 }
@@ -458,7 +486,7 @@ ssize_t __read_chk(int fd, void *buf, size_t count, size_t buflen)
 ssize_t write(int fd, const void *buf, size_t count)
 {
     if (board_fd(fd))
-        return board_transfer(board_call::op_write, fd, buf, count);
+        return board_write(fd, buf, count);
     static auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
     return real(fd, buf, count);
 }
@@ -554,7 +582,7 @@ int ioctl(int fd, unsigned long request, ...)
     }
     const bool fills = c.argument != IoctlArgument::in;
     rq.arg[2] = c.size;
-    rq.arg[3] = accessible(arg, c.size, fills);
+    rq.arg[3] = accessible(address(arg), c.size, fills);
     rq.null = arg == nullptr;
     rq.len = rq.arg[3];
     pthread_mutex_lock(&lock);
