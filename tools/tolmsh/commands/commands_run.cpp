@@ -2,6 +2,7 @@
 
 #include "commands/commands.h"
 #include "commands/processes.h"
+#include "language/command_line.h"
 #include "language/script_error.h"
 #include "programs/host_programs.h"
 #include "session.h"
@@ -16,10 +17,18 @@ namespace
 
 int run(Session &s, Invocation &call)
 {
-    if (call.args.size() < 2)
+    size_t first = 1;
+    std::string name;
+    if (call.args.size() > 1 && call.args[1] == "-n") {
+        if (call.args.size() < 3 || !is_identifier(call.args[2]))
+            usage_error(call);
+        name = call.args[2];
+        first = 3;
+    }
+    if (call.args.size() <= first)
         usage_error(call);
-    std::vector<std::string> argv(call.args.begin() + 1, call.args.end());
-    HostProgram &p = s.programs().start(argv);
+    std::vector<std::string> argv(call.args.begin() + static_cast<long>(first), call.args.end());
+    HostProgram &p = s.programs().start(argv, name);
     if (call.background)
         return 0;
     s.report();
@@ -31,10 +40,10 @@ int run(Session &s, Invocation &call)
 }
 
 const Command commands[] = {
-    {"run", "run PROGRAM [ARG]... [&]",
-     "run a host program as a board process: its calls on /dev, /proc/driver, /proc/board and "
-     "/proc/net go to the board; a name without '/' is one of the board's programs, else found "
-     "in PATH",
+    {"run", "run [-n NAME] PROGRAM [ARG]... [&]",
+     "run a host program as a board process (named NAME, else after the program): its calls on "
+     "/dev, /proc/driver, /proc/board and /proc/net go to the board; a name without '/' is one "
+     "of the board's programs, else found in PATH",
      Command::Shell, run, false, true},
 };
 

@@ -177,9 +177,10 @@ HostPrograms::~HostPrograms()
     }
 }
 
-HostProgram &HostPrograms::start(const std::vector<std::string> &argv)
+HostProgram &HostPrograms::start(const std::vector<std::string> &argv, const std::string &name)
 {
-    Process &process = session_.processes().create(base_name(argv[0]), nullptr);
+    Process &process =
+        session_.processes().create(name.empty() ? base_name(argv[0]) : name, nullptr);
     auto p = std::make_unique<HostProgram>();
     p->process = &process;
     int sockets[2], pipe_ends[2];

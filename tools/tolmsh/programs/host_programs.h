@@ -38,10 +38,11 @@ class HostPrograms
     HostPrograms(const HostPrograms &) = delete;
     HostPrograms &operator=(const HostPrograms &) = delete;
 
-    // Starts argv[0] (a board program by name, or a host path) in a new process named after it.
+    // Starts argv[0] (a board program by name, or a host path) in a new process named name, or
+    // after the program when name is empty.
     // Throws ScriptError when the process cannot be made; a program that cannot be executed
     // ends its process with 127, as a shell's child does, and that is shown.
-    HostProgram &start(const std::vector<std::string> &argv);
+    HostProgram &start(const std::vector<std::string> &argv, const std::string &name);
 
     // Lets each program that runs its own code go on to its next board call or its end, and
     // makes that call. Waits for the host meanwhile. Returns whether anything happened, so that
