@@ -41,9 +41,8 @@ int run(Session &s, Invocation &call)
 
 const Command commands[] = {
     {"run", "run [-n NAME] PROGRAM [ARG]... [&]",
-     "run a host program as a board process (named NAME, else after the program): its calls on "
-     "/dev, /proc/driver, /proc/board and /proc/net go to the board; a name without '/' is one "
-     "of the board's programs, else found in PATH",
+     "run a host program as a board process (named NAME, else after the program); a name "
+     "without '/' is one of the board's programs",
      Command::Shell, run, false, true},
 };
 
