@@ -228,8 +228,15 @@ bool HostPrograms::step(HostProgram &p)
         end(p);
         return true;
     }
-    if (p.in_call)
-        return false;
+    if (p.in_call) {
+        // While its call waits on the board the program sends nothing: what comes is its end
+        // (killed on the host), which ends the call and the process too.
+        pollfd fd = {p.socket, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0)
+            return false;
+        end(p);
+        return true;
+    }
     for (;;) {
         pollfd fds[] = {{p.socket, POLLIN, 0}, {p.output, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
