@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "tolm_ioctl.h"
@@ -27,7 +28,8 @@ int main(void)
     char buf[84];
     struct pollfd pfd;
     struct netinfo_request req;
-    int off = 0;
+    int off = 0, msg;
+    char *pages;
     int fd = open("/dev/tolm0", O_RDWR | O_NONBLOCK);
 
     report("open", fd);
@@ -42,6 +44,18 @@ int main(void)
     report("netinfo", ioctl(fd, TOLM_IOC_NETINFO, &req));
     report("netinfo NULL", ioctl(fd, TOLM_IOC_NETINFO, NULL));
     report("FIONBIO", ioctl(fd, FIONBIO, &off));
+    off = 1;
+    report("FIONBIO on", ioctl(fd, FIONBIO, &off));
+
+    /* Three bytes before an inaccessible page: a message of them is sent, one of more faults. */
+    pages = mmap(NULL, 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    mprotect(pages + 4096, 4096, PROT_NONE);
+    memcpy(pages + 4093, "abc", 3);
+    msg = open("/proc/board/msg", O_WRONLY);
+    report("send past the page", write(msg, pages + 4093, 10));
+    report("send", write(msg, pages + 4093, 3));
+    report("close msg", close(msg));
+    report("read short", read(fd, pages + 4094, sizeof buf));
     report("close", close(fd));
     report("read closed", read(fd, buf, sizeof buf));
     return 0;

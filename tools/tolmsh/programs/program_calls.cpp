@@ -234,10 +234,20 @@ SystemCall ioctl_call(Session &s, Process &p, const Request &rq, const std::stri
     const size_t record_size = control_record_size(cmd);
     std::string record;
     const bool decoded = record_size > 0 && buffer->read(record_size, record);
-    sc.text.in.push_back(decoded ? control_entry_text(cmd, record) : address_text(addr));
-    sc.leave = [&s, buffer, cmd, usable, record_size, decoded, reply](long result, CallText &text,
-                                                                      std::string &after) {
+    // An int the call reads or fills shows as strace shows one, once the call returned: [1].
+    const bool is_int = !decoded && size == sizeof(std::int32_t) && usable == size;
+    if (is_int)
+        sc.text.has_out = true;
+    else
+        sc.text.in.push_back(decoded ? control_entry_text(cmd, record) : address_text(addr));
+    sc.leave = [&s, buffer, cmd, usable, record_size, decoded, is_int,
+                reply](long result, CallText &text, std::string &after) {
         std::string now = contents(*buffer, usable);
+        if (is_int) {
+            std::int32_t v = 0;
+            memcpy(&v, now.data(), std::min(now.size(), sizeof v));
+            text.out = {"[" + std::to_string(v) + "]"};
+        }
         if (decoded && result == 0 && now.size() >= record_size) {
             std::string changed = control_exit_text(cmd, now.substr(0, record_size));
             if (!changed.empty())
