@@ -55,19 +55,20 @@ std::string program_file(const std::string &name)
     return access(board.c_str(), X_OK) == 0 ? board : name;
 }
 
-bool read_all(int fd, void *data, size_t len)
+// The bytes read: fewer than len at the end of the stream.
+size_t read_all(int fd, void *data, size_t len)
 {
     char *p = static_cast<char *>(data);
-    while (len > 0) {
-        ssize_t n = read(fd, p, len);
+    size_t got = 0;
+    while (got < len) {
+        ssize_t n = read(fd, p + got, len - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
-        p += n;
-        len -= static_cast<size_t>(n);
+            break;
+        got += static_cast<size_t>(n);
     }
-    return true;
+    return got;
 }
 
 void write_all(int fd, const void *data, size_t len)
@@ -179,8 +180,10 @@ HostPrograms::~HostPrograms()
 
 HostProgram &HostPrograms::start(const std::vector<std::string> &argv, const std::string &name)
 {
-    Process &process =
-        session_.processes().create(name.empty() ? base_name(argv[0]) : name, nullptr);
+    const std::string process_name = name.empty() ? base_name(argv[0]) : name;
+    if (process_name.empty())
+        throw ScriptError("run: no program name in '" + argv[0] + "'");
+    Process &process = session_.processes().create(process_name, nullptr);
     auto p = std::make_unique<HostProgram>();
     p->process = &process;
     int sockets[2], pipe_ends[2];
@@ -258,9 +261,14 @@ void HostPrograms::serve(HostProgram &p)
 {
     board_call::Request rq;
     std::string data;
-    if (!read_all(p.socket, &rq, sizeof rq) || rq.len > max_request ||
-        (data.resize(rq.len), !read_all(p.socket, data.data(), rq.len))) {
-        // The program ended, or spoke no request: then it is ended.
+    const size_t got = read_all(p.socket, &rq, sizeof rq);
+    if (got == 0) {
+        end(p); // the program is ending
+        return;
+    }
+    if (got < sizeof rq || rq.len > max_request ||
+        (data.resize(rq.len), read_all(p.socket, data.data(), rq.len) < rq.len)) {
+        // What is no request comes from no library of the board's: the program is ended.
         ::kill(p.host_pid, SIGKILL);
         end(p);
         return;
