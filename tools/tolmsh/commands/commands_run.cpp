@@ -28,11 +28,12 @@ int run(Session &s, Invocation &call)
     if (call.args.size() <= first)
         usage_error(call);
     std::vector<std::string> argv(call.args.begin() + static_cast<long>(first), call.args.end());
-    HostProgram &p = s.programs().start(argv, name);
+    HostProgram &p = s.programs().start(argv, name, !call.background);
     if (call.background)
         return 0;
     s.report();
     std::optional<emu::Outcome> end = emu::termination(p.process->pid);
+    p.foreground = false;
     if (!end)
         throw ScriptError(p.process->name +
                           " blocked in the kernel; it goes on in the background (use '&')");

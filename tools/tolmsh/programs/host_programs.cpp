@@ -19,6 +19,7 @@
 #include "language/script_error.h"
 #include "programs/program_calls.h"
 #include "session.h"
+#include "terminal/prompt_signals.h"
 
 #include <emu/errno.h>
 #include <emu/process.h>
@@ -153,9 +154,16 @@ Spawned spawn_program(const std::vector<std::string> &argv, int socket, int outp
     for (int fd : inherited_fds())
         if (fd != number)
             posix_spawn_file_actions_addclose(&actions, fd);
+    // A process group of its own: the terminal's ^C is the console's, which sends it to the
+    // board process of the program in the foreground, as a shell's terminal would.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     Spawned s;
     const std::string file = program_file(argv[0]);
-    s.error = posix_spawnp(&s.pid, file.c_str(), &actions, nullptr, args.data(), env.data());
+    s.error = posix_spawnp(&s.pid, file.c_str(), &actions, &attributes, args.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return s;
 }
@@ -178,7 +186,8 @@ HostPrograms::~HostPrograms()
     }
 }
 
-HostProgram &HostPrograms::start(const std::vector<std::string> &argv, const std::string &name)
+HostProgram &HostPrograms::start(const std::vector<std::string> &argv, const std::string &name,
+                                 bool foreground)
 {
     const std::string process_name = name.empty() ? base_name(argv[0]) : name;
     if (process_name.empty())
@@ -186,6 +195,7 @@ HostProgram &HostPrograms::start(const std::vector<std::string> &argv, const std
     Process &process = session_.processes().create(process_name, nullptr);
     auto p = std::make_unique<HostProgram>();
     p->process = &process;
+    p->foreground = foreground;
     int sockets[2], pipe_ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) < 0)
         throw ScriptError(std::string("run: socketpair: ") + strerror(errno));
@@ -241,11 +251,20 @@ bool HostPrograms::step(HostProgram &p)
         return true;
     }
     for (;;) {
+        if (ending_signal())
+            return false; // the session ends, and the program with it
+        if (p.foreground && interrupt_pending()) {
+            clear_interrupt();
+            emu::kill(p.process->pid, emu::board_SIGINT);
+            return true;
+        }
+        // At a terminal the wait looks at the flags again now and then: a ^C may come just
+        // before it begins.
         pollfd fds[] = {{p.socket, POLLIN, 0}, {p.output, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ScriptError(std::string("run: poll: ") + strerror(errno));
+        if (poll(fds, 2, session_.interactive() ? 100 : -1) < 0) {
+            if (errno != EINTR)
+                throw ScriptError(std::string("run: poll: ") + strerror(errno));
+            continue;
         }
         // What the program printed before its call shows before it.
         if (fds[1].revents & (POLLIN | POLLHUP))

@@ -22,9 +22,10 @@ struct Process;
 struct HostProgram {
     Process *process = nullptr;
     pid_t host_pid = -1;
-    int socket = -1;      // the console's end of the program's calls
-    int output = -1;      // its standard output and error, together, as a terminal shows them
-    std::string partial;  // output after its last newline
+    int socket = -1;     // the console's end of the program's calls
+    int output = -1;     // its standard output and error, together, as a terminal shows them
+    std::string partial; // output after its last newline
+    bool foreground = false;
     bool in_call = false; // a call is on the board: the program waits for its reply
     bool done = false;
 };
@@ -39,10 +40,12 @@ class HostPrograms
     HostPrograms &operator=(const HostPrograms &) = delete;
 
     // Starts argv[0] (a board program by name, or a host path) in a new process named name, or
-    // after the program when name is empty.
+    // after the program when name is empty. A ^C at the terminal goes to the process of the
+    // program in the foreground while its own code runs.
     // Throws ScriptError when the process cannot be made; a program that cannot be executed
     // ends its process with 127, as a shell's child does, and that is shown.
-    HostProgram &start(const std::vector<std::string> &argv, const std::string &name);
+    HostProgram &start(const std::vector<std::string> &argv, const std::string &name,
+                       bool foreground);
 
     // Lets each program that runs its own code go on to its next board call or its end, and
     // makes that call. Waits for the host meanwhile. Returns whether anything happened, so that
