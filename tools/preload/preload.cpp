@@ -3,8 +3,8 @@
 // makes them in the board process; every other call goes on to the C library.
 //
 // A descriptor the board opened is mirrored by a host descriptor of the same number that the
-// library holds (open on /dev/null with O_PATH, so that a call this library does not carry fails
-// on it with EBADF instead of reaching a host file), so the host never hands that number out.
+// library holds, so the host never hands that number out. It is open on /dev/null with O_PATH: a
+// call this library does not carry reaches no host file there, and a read or write fails.
 
 #include <cerrno>
 #include <cstdarg>
