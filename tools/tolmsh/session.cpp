@@ -12,6 +12,7 @@
 #include "commands/redirect.h"
 #include "language/words.h"
 #include "terminal/prompt_signals.h"
+#include "programs/host_programs.h"
 
 #include <emu/boot.h>
 #include <emu/clock.h>
@@ -51,12 +52,14 @@ Session::Session(Output &output) : out(output)
 {
     emu::boot();
     processes_ = std::make_unique<ProcessTable>(*this);
+    programs_ = std::make_unique<HostPrograms>(*this);
     log_mark_ = emu::log_mark();
     bugs_before_ = emu::log_bug_count();
 }
 
 Session::~Session()
 {
+    programs_.reset();
     processes_.reset();
 }
 
@@ -66,6 +69,7 @@ void Session::end()
     if (emu::cpu_stuck())
         return;
     report();
+    programs_.reset();
     processes_.reset();
     show_kernel_log();
 }
@@ -157,7 +161,8 @@ int Session::run_command(CommandLine &line)
     if (!line.result_variable.empty() && command->where != Command::SystemCall)
         throw ScriptError("'" + line.args[0] + "' has no result to keep in a variable");
     const bool may_go_on = command->where == Command::SystemCall ||
-                           (command->background_in_process && !line.process.empty());
+                           (command->background_in_process && !line.process.empty()) ||
+                           command->background_in_shell;
     if (line.background && !may_go_on)
         throw ScriptError("only a system call runs in the background");
     // Before the command maps its buffers in the process.
@@ -185,12 +190,15 @@ int Session::run_command(CommandLine &line)
 
 void Session::report()
 {
-    emu::settle();
-    show_kernel_log();
-    check_board_stuck(*processes_);
-    if (emu::cpu_stuck())
-        return;
-    processes_->report();
+    // A host program running its own code is user code the board waits for.
+    do {
+        emu::settle();
+        show_kernel_log();
+        check_board_stuck(*processes_);
+        if (emu::cpu_stuck())
+            return;
+        processes_->report();
+    } while (programs_->step());
     // The session is the shell's: when its process ends, so does the session.
     if (processes_->shell().ended && !exit_requested) {
         std::optional<emu::Outcome> end = emu::termination(processes_->shell().pid);

@@ -206,6 +206,25 @@ TEST_F(PromptTest, InterruptAfterASoftLockupGivesThePromptBackToAnUnusableBoard)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
+TEST_F(PromptTest, InterruptEndsAProgramRunningItsOwnCode)
+{
+    Prompt p(home);
+    ASSERT_TRUE(p.started());
+    p.expect(prompt);
+    // A host program that never calls the board: ^C reaches it through its board process.
+    p.type("run -n sleeper sleep 100000\r");
+    p.expect("run -n sleeper sleep 100000\r\n");
+    p.type("\003");
+    p.expect("[sleeper] +++ killed by SIGINT +++\r\n");
+    p.expect(prompt);
+    p.type("echo $?\r");
+    p.expect("\r\n130\r\n");
+    p.expect(prompt);
+    p.type("exit\r");
+    int status = p.wait_end();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(PromptTest, ALineWiderThanTheTerminalEditsAndRuns)
 {
     Prompt p(home, 40);
