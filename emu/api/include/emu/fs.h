@@ -30,6 +30,14 @@ constexpr std::uint32_t make_dev(std::uint32_t major, std::uint32_t minor)
 {
     return (minor & 0xff) | ((major & 0xfff) << 8) | ((minor & ~0xffu) << 12);
 }
+constexpr std::uint32_t dev_major(std::uint32_t dev)
+{
+    return (dev >> 8) & 0xfff;
+}
+constexpr std::uint32_t dev_minor(std::uint32_t dev)
+{
+    return (dev & 0xff) | ((dev >> 12) & ~0xffu);
+}
 
 long sys_open(const char *path, int flags, unsigned int mode = 0666);
 long sys_close(int fd);
