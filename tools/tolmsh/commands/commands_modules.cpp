@@ -69,7 +69,11 @@ int insmod(Session &s, Invocation &call)
     std::string params;
     for (size_t i = 2; i < call.args.size(); i++)
         params += (i > 2 ? " " : "") + call.args[i];
-    long result = run_one_call(s, *call.process, "insmod", board_NR_init_module, {path, params});
+    // The board loads its own copy of a module of the build (the same file on the emulated board).
+    const std::string on_board =
+        given.find('/') != std::string::npos ? given : s.board().module_path(without_ko(given));
+    long result =
+        run_one_call(s, *call.process, "insmod", board_NR_init_module, {on_board, params});
     if (result < 0) {
         s.out.err("insmod: can't insert '" + given + "': " + module_error(-result) + "\n");
         return 1;
