@@ -25,31 +25,47 @@ struct CharDevice {
     char name[64];
     const struct file_operations *fops;
     const struct module *owner;
+    // The order of registration: of two that cover a device number, the later one opens.
+    unsigned long serial;
 };
 
 // Majors are hashed by major % 255, each chain sorted by major and base minor; major 0 takes the
 // highest slot with an empty chain, so a major above 254 hides its slot from that choice too.
+// The major is kept whole: the table sets no upper bound on it, as 2.6.32 sets none.
 std::array<CharDevice *, CHRDEV_MAJOR_HASH_SIZE> chrdevs{};
-
-// A device number holds 12 bits of major.
-constexpr unsigned int max_major = (1u << (32 - MINORBITS)) - 1;
+unsigned long next_serial;
 
 unsigned int major_to_index(unsigned int major)
 {
     return major % CHRDEV_MAJOR_HASH_SIZE;
 }
 
-bool covers(const CharDevice *cd, unsigned int major, unsigned int minor)
+// Opening goes by the device number the registration was mapped at, MKDEV of its major and base
+// minor in 32 bits: a major above 4095 loses its high bits there (4096 maps at major 0, -1 and
+// 0x7fffffff at 4095), while the table and /proc/devices keep the major as it was given.
+bool covers(const CharDevice *cd, dev_t dev)
 {
-    return cd->major == major && minor >= cd->baseminor && minor - cd->baseminor < cd->minorct;
+    const dev_t first = MKDEV(cd->major, cd->baseminor);
+    return static_cast<dev_t>(dev - first) < cd->minorct;
+}
+
+// Of the registrations that cover the number, the one of fewest minors, then the latest.
+const CharDevice *chrdev_at(dev_t dev)
+{
+    const CharDevice *found = nullptr;
+    for (const CharDevice *head : chrdevs)
+        for (const CharDevice *cd = head; cd; cd = cd->next)
+            if (covers(cd, dev) &&
+                (!found || cd->minorct < found->minorct ||
+                 (cd->minorct == found->minorct && cd->serial > found->serial)))
+                found = cd;
+    return found;
 }
 
 int register_region(unsigned int major, unsigned int baseminor, unsigned int minorct,
                     const char *name, const struct file_operations *fops,
                     const struct module *owner)
 {
-    if (major > max_major)
-        return -EINVAL;
     auto *cd = static_cast<CharDevice *>(kzalloc(sizeof(CharDevice), GFP_KERNEL));
     if (!cd)
         return -ENOMEM;
@@ -71,6 +87,7 @@ int register_region(unsigned int major, unsigned int baseminor, unsigned int min
     strlcpy(cd->name, name, sizeof(cd->name));
     cd->fops = fops;
     cd->owner = owner;
+    cd->serial = next_serial++;
 
     CharDevice **cp = &chrdevs[major_to_index(major)];
     while (*cp && !((*cp)->major > major ||
@@ -119,18 +136,14 @@ KERNEL_EXPORT(__unregister_chrdev);
 
 const struct file_operations *chrdev_fops(dev_t dev)
 {
-    for (const CharDevice *cd = chrdevs[major_to_index(MAJOR(dev))]; cd; cd = cd->next)
-        if (covers(cd, MAJOR(dev), MINOR(dev)))
-            return cd->fops;
-    return nullptr;
+    const CharDevice *cd = chrdev_at(dev);
+    return cd ? cd->fops : nullptr;
 }
 
 std::string chrdev_name(dev_t dev)
 {
-    for (const CharDevice *cd = chrdevs[major_to_index(MAJOR(dev))]; cd; cd = cd->next)
-        if (covers(cd, MAJOR(dev), MINOR(dev)))
-            return cd->name;
-    return "";
+    const CharDevice *cd = chrdev_at(dev);
+    return cd ? cd->name : "";
 }
 
 std::string chrdev_show()
@@ -139,7 +152,8 @@ std::string chrdev_show()
     for (const CharDevice *head : chrdevs) {
         for (const CharDevice *cd = head; cd; cd = cd->next) {
             char line[80];
-            snprintf(line, sizeof(line), "%3u %s\n", cd->major, cd->name);
+            // Signed, as the board prints it: a major of 0xffffffff shows as -1.
+            snprintf(line, sizeof(line), "%3d %s\n", static_cast<int>(cd->major), cd->name);
             text += line;
         }
     }

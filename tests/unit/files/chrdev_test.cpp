@@ -28,7 +28,8 @@ class ChrdevTest : public FilesTest
     }
 };
 
-const std::string kernel_devices = "Character devices:\n  1 mem\n  5 /dev/tty\n  5 /dev/console\n";
+const std::string kernel_majors = "  1 mem\n  5 /dev/tty\n  5 /dev/console\n";
+const std::string kernel_devices = "Character devices:\n" + kernel_majors;
 
 struct Step {
     const char *command;
@@ -74,7 +75,8 @@ const RegistrationCase registration_cases[] = {
      "253 next\n254 small\n509 big\n"},
     // Registered at boot: mem on 1, /dev/tty and /dev/console on 5 (minors 0 and 1).
     {"kernel_majors_are_taken", {{"reg 1 a", -EBUSY}, {"reg 5 b", -EBUSY}}, ""},
-    {"major_beyond_a_device_number", {{"reg 4096 a", -EINVAL}, {"reg 4095 b", 0}}, "4095 b\n"},
+    // 4096 % 255 is slot 16: taken once, as any major.
+    {"major_beyond_a_device_number", {{"reg 4096 a", 0}, {"reg 4096 b", -EBUSY}}, "4096 a\n"},
     {"name_cut_at_63_characters",
      {{"reg 7 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", 0}},
      "  7 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk\n"},
@@ -94,6 +96,38 @@ TEST_F(ChrdevTest, MajorZeroIsBusyWhenEveryMajorIsTaken)
     EXPECT_EQ(command("reg 0 last"), -EBUSY);
     EXPECT_EQ(command("unreg 100 d"), 0);
     EXPECT_EQ(command("reg 0 last"), 100);
+}
+
+TEST_F(ChrdevTest, MajorsBeyondADeviceNumberAreListedAsGiven)
+{
+    // 0xffffffff % 255 is slot 0, before the kernel's own; 0x7fffffff % 255 is slot 127.
+    EXPECT_EQ(command("reg -1 minus"), 0);
+    EXPECT_EQ(command("reg 0x7fffffff top"), 0);
+    EXPECT_EQ(cat("/proc/devices"),
+              "Character devices:\n -1 minus\n" + kernel_majors + "2147483647 top\n");
+}
+
+// A registration is mapped at MKDEV(major, 0) in 32 bits, so a major above 4095 opens where its low
+// 12 bits point: 4096 at major 0, and 0xffffffff at 4095.
+TEST_F(ChrdevTest, MajorBeyondADeviceNumberOpensAtItsLowBits)
+{
+    ASSERT_EQ(mknod("/dev/low", S_IFCHR | 0600, 0, 1), 0);
+    ASSERT_EQ(mknod("/dev/high", S_IFCHR | 0600, 4095, 1), 0);
+    EXPECT_EQ(open("/dev/low", O_RDONLY), -ENXIO);
+    EXPECT_EQ(open("/dev/high", O_RDONLY), -ENXIO);
+
+    ASSERT_EQ(command("reg 4096 low"), 0);
+    ASSERT_EQ(command("reg -1 high"), 0);
+    for (const char *path : {"/dev/low", "/dev/high"}) {
+        long fd = open(path, O_RDONLY);
+        EXPECT_GE(fd, 0) << path;
+        if (fd >= 0) {
+            EXPECT_EQ(close(fd), 0);
+        }
+    }
+
+    ASSERT_EQ(command("unreg 4096 low"), 0);
+    EXPECT_EQ(open("/dev/low", O_RDONLY), -ENXIO);
 }
 
 TEST_F(ChrdevTest, UnloadGivesTheMajorsBack)
