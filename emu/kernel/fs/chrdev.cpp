@@ -55,9 +55,8 @@ const CharDevice *chrdev_at(dev_t dev)
     const CharDevice *found = nullptr;
     for (const CharDevice *head : chrdevs)
         for (const CharDevice *cd = head; cd; cd = cd->next)
-            if (covers(cd, dev) &&
-                (!found || cd->minorct < found->minorct ||
-                 (cd->minorct == found->minorct && cd->serial > found->serial)))
+            if (covers(cd, dev) && (!found || cd->minorct < found->minorct ||
+                                    (cd->minorct == found->minorct && cd->serial > found->serial)))
                 found = cd;
     return found;
 }

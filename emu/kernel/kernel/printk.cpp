@@ -91,8 +91,8 @@ void complete_line(Log &l)
         line += '\n';
         host::print_error(line.c_str());
     }
-    l.lines.push_back(StoredLine{emu::LogLine{l.next_seq++, l.open_level, std::move(l.open_text)},
-                                 l.open_start});
+    l.lines.push_back(
+        StoredLine{emu::LogLine{l.next_seq++, l.open_level, std::move(l.open_text)}, l.open_start});
     l.open_text.clear();
     l.line_open = false;
     while (!l.lines.empty() && l.lines.front().start < oldest_readable(l))
