@@ -1,8 +1,10 @@
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fs/chrdev.h"
+#include "kernel/debug.h"
 #include "module/caller_module.h"
 #include "kernel/ksyms.h"
 #include "linux/kernel.h"
@@ -33,16 +35,35 @@ struct CharDevice {
 // highest slot with an empty chain, so a major above 254 hides its slot from that choice too.
 // The major is kept whole: the table sets no upper bound on it, as 2.6.32 sets none.
 std::array<CharDevice *, CHRDEV_MAJOR_HASH_SIZE> chrdevs{};
+// 2.6.32 takes the slot as the int major % 255, so a major of 2^31 or more has a negative slot,
+// before the table: the board writes its registration over whatever lies there, and /proc/devices
+// never lists it. Such chains are kept here, apart, and the registration is reported.
+std::map<int, CharDevice *> before_table;
 unsigned long next_serial;
 
-unsigned int major_to_index(unsigned int major)
+int major_to_index(unsigned int major)
 {
-    return major % CHRDEV_MAJOR_HASH_SIZE;
+    return static_cast<int>(major) % static_cast<int>(CHRDEV_MAJOR_HASH_SIZE);
+}
+
+CharDevice **chain_of(unsigned int major)
+{
+    const int slot = major_to_index(major);
+    return slot >= 0 ? &chrdevs[static_cast<size_t>(slot)] : &before_table[slot];
+}
+
+// Calls f with the head of every chain, the table's and those before it.
+template <class F> void each_chain(F f)
+{
+    for (CharDevice *&head : chrdevs)
+        f(head);
+    for (auto &[slot, head] : before_table)
+        f(head);
 }
 
 // Opening goes by the device number the registration was mapped at, MKDEV of its major and base
 // minor in 32 bits: a major above 4095 loses its high bits there (4096 maps at major 0, -1 and
-// 0x7fffffff at 4095), while the table and /proc/devices keep the major as it was given.
+// 0x7fffffff at 4095), while the table keeps the major as it was given.
 bool covers(const CharDevice *cd, dev_t dev)
 {
     const dev_t first = MKDEV(cd->major, cd->baseminor);
@@ -53,11 +74,12 @@ bool covers(const CharDevice *cd, dev_t dev)
 const CharDevice *chrdev_at(dev_t dev)
 {
     const CharDevice *found = nullptr;
-    for (const CharDevice *head : chrdevs)
+    each_chain([&](const CharDevice *head) {
         for (const CharDevice *cd = head; cd; cd = cd->next)
             if (covers(cd, dev) && (!found || cd->minorct < found->minorct ||
                                     (cd->minorct == found->minorct && cd->serial > found->serial)))
                 found = cd;
+    });
     return found;
 }
 
@@ -88,7 +110,11 @@ int register_region(unsigned int major, unsigned int baseminor, unsigned int min
     cd->owner = owner;
     cd->serial = next_serial++;
 
-    CharDevice **cp = &chrdevs[major_to_index(major)];
+    if (major_to_index(major) < 0)
+        report_bug("BUG: register_chrdev: major %u (%d) has slot %d, before the table of majors: "
+                   "%s is written outside it",
+                   major, static_cast<int>(major), major_to_index(major), name);
+    CharDevice **cp = chain_of(major);
     while (*cp && !((*cp)->major > major ||
                     ((*cp)->major == major && ((*cp)->baseminor >= baseminor ||
                                                (*cp)->baseminor + (*cp)->minorct > baseminor))))
@@ -122,7 +148,7 @@ KERNEL_EXPORT(__register_chrdev);
 extern "C" void __unregister_chrdev(unsigned int major, unsigned int baseminor, unsigned int count,
                                     const char *)
 {
-    for (CharDevice **cp = &chrdevs[major_to_index(major)]; *cp; cp = &(*cp)->next) {
+    for (CharDevice **cp = chain_of(major); *cp; cp = &(*cp)->next) {
         CharDevice *cd = *cp;
         if (cd->major == major && cd->baseminor == baseminor && cd->minorct == count) {
             *cp = cd->next;
@@ -151,7 +177,6 @@ std::string chrdev_show()
     for (const CharDevice *head : chrdevs) {
         for (const CharDevice *cd = head; cd; cd = cd->next) {
             char line[80];
-            // Signed, as the board prints it: a major of 0xffffffff shows as -1.
             snprintf(line, sizeof(line), "%3d %s\n", static_cast<int>(cd->major), cd->name);
             text += line;
         }
@@ -162,16 +187,17 @@ std::string chrdev_show()
 std::vector<ChrdevRegion> chrdev_owned_by(const struct module *owner)
 {
     std::vector<ChrdevRegion> regions;
-    for (const CharDevice *head : chrdevs)
+    each_chain([&](const CharDevice *head) {
         for (const CharDevice *cd = head; cd; cd = cd->next)
             if (owner && cd->owner == owner)
                 regions.push_back({cd->major, cd->baseminor, cd->minorct, cd->name});
+    });
     return regions;
 }
 
 void chrdev_drop_owned_by(const struct module *owner)
 {
-    for (CharDevice *&head : chrdevs) {
+    each_chain([&](CharDevice *&head) {
         for (CharDevice **cp = &head; *cp;) {
             CharDevice *cd = *cp;
             if (owner && cd->owner == owner) {
@@ -181,18 +207,19 @@ void chrdev_drop_owned_by(const struct module *owner)
                 cp = &cd->next;
             }
         }
-    }
+    });
 }
 
 void chrdev_reset()
 {
-    for (CharDevice *&head : chrdevs) {
+    each_chain([](CharDevice *&head) {
         while (head) {
             CharDevice *cd = head;
             head = cd->next;
             kfree(cd);
         }
-    }
+    });
+    before_table.clear();
 }
 
 } // namespace kernel

@@ -28,8 +28,7 @@ class ChrdevTest : public FilesTest
     }
 };
 
-const std::string kernel_majors = "  1 mem\n  5 /dev/tty\n  5 /dev/console\n";
-const std::string kernel_devices = "Character devices:\n" + kernel_majors;
+const std::string kernel_devices = "Character devices:\n  1 mem\n  5 /dev/tty\n  5 /dev/console\n";
 
 struct Step {
     const char *command;
@@ -98,17 +97,35 @@ TEST_F(ChrdevTest, MajorZeroIsBusyWhenEveryMajorIsTaken)
     EXPECT_EQ(command("reg 0 last"), 100);
 }
 
-TEST_F(ChrdevTest, MajorsBeyondADeviceNumberAreListedAsGiven)
+TEST_F(ChrdevTest, MajorBeyondADeviceNumberIsListedAsGiven)
 {
-    // 0xffffffff % 255 is slot 0, before the kernel's own; 0x7fffffff % 255 is slot 127.
-    EXPECT_EQ(command("reg -1 minus"), 0);
+    // 0x7fffffff % 255 is slot 127.
     EXPECT_EQ(command("reg 0x7fffffff top"), 0);
-    EXPECT_EQ(cat("/proc/devices"),
-              "Character devices:\n -1 minus\n" + kernel_majors + "2147483647 top\n");
+    EXPECT_EQ(cat("/proc/devices"), kernel_devices + "2147483647 top\n");
+}
+
+// The slot is the int major % 255: from 2^31 on it is negative, before the table. The board writes
+// the registration there and never lists it; here it is reported, and works as on the board.
+TEST_F(ChrdevTest, MajorWithASlotBeforeTheTableIsReportedAndNotListed)
+{
+    EXPECT_EQ(command("reg -1 minus"), 0);
+    EXPECT_THAT(emu::take_bug_reports(),
+                ::testing::ElementsAre(HasSubstr("major 4294967295 (-1) has slot -1, before")));
+    EXPECT_EQ(command("reg -1 again"), -EBUSY);
+    EXPECT_EQ(cat("/proc/devices"), kernel_devices);
+    ASSERT_EQ(mknod("/dev/high", S_IFCHR | 0600, 4095, 0), 0);
+    long fd = open("/dev/high", O_RDONLY);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) {
+        EXPECT_EQ(close(fd), 0);
+    }
+    EXPECT_EQ(command("unreg -1 minus"), 0);
+    EXPECT_EQ(open("/dev/high", O_RDONLY), -ENXIO);
+    emu::take_bug_reports();
 }
 
 // A registration is mapped at MKDEV(major, 0) in 32 bits, so a major above 4095 opens where its low
-// 12 bits point: 4096 at major 0, and 0xffffffff at 4095.
+// 12 bits point: 4096 at major 0, and 0x7fffffff at 4095.
 TEST_F(ChrdevTest, MajorBeyondADeviceNumberOpensAtItsLowBits)
 {
     ASSERT_EQ(mknod("/dev/low", S_IFCHR | 0600, 0, 1), 0);
@@ -117,7 +134,7 @@ TEST_F(ChrdevTest, MajorBeyondADeviceNumberOpensAtItsLowBits)
     EXPECT_EQ(open("/dev/high", O_RDONLY), -ENXIO);
 
     ASSERT_EQ(command("reg 4096 low"), 0);
-    ASSERT_EQ(command("reg -1 high"), 0);
+    ASSERT_EQ(command("reg 0x7fffffff high"), 0);
     for (const char *path : {"/dev/low", "/dev/high"}) {
         long fd = open(path, O_RDONLY);
         EXPECT_GE(fd, 0) << path;
