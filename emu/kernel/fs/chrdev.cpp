@@ -53,7 +53,8 @@ CharDevice **chain_of(unsigned int major)
 }
 
 // Calls f with the head of every chain, the table's and those before it.
-template <class F> void each_chain(F f)
+template <class F>
+void each_chain(F f)
 {
     for (CharDevice *&head : chrdevs)
         f(head);
