@@ -131,6 +131,7 @@ all)
         }
         filecheck=$(command -v FileCheck-14 || command -v FileCheck ||
             echo /usr/lib/llvm-14/bin/FileCheck)
+        # shellcheck disable=SC2046
         [ $# -gt 0 ] || set -- $(cd "$root/tests/scenarios" &&
             grep -l -E '^# RUNS-ON:.*[[:space:]]board([[:space:]]|$)' */*.tsh)
         set -- "$filecheck" "$root/build/board/realboard" "$runner" "$root/tests/scenarios" "$@"
