@@ -35,9 +35,9 @@ struct CharDevice {
 // highest slot with an empty chain, so a major above 254 hides its slot from that choice too.
 // The major is kept whole: the table sets no upper bound on it, as 2.6.32 sets none.
 std::array<CharDevice *, CHRDEV_MAJOR_HASH_SIZE> chrdevs{};
-// 2.6.32 takes the slot as the int major % 255, so a major of 2^31 or more has a negative slot,
-// before the table: the board writes its registration over whatever lies there, and /proc/devices
-// never lists it. Such chains are kept here, apart, and the registration is reported.
+// 2.6.32 takes the slot as the int major % 255, so a major of 2^31 or more, a negative int, mostly
+// has a negative slot, before the table: the board writes its registration over whatever lies
+// there, and /proc/devices never lists it. Such chains are kept here, apart, and reported.
 std::map<int, CharDevice *> before_table;
 unsigned long next_serial;
 
