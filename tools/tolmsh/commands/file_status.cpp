@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-#include <emu/fcntl.h>
-#include <emu/fs.h>
-
 namespace tolmsh
 {
 
@@ -18,10 +15,10 @@ struct TypeName {
 
 // File types by the board's numbers.
 const TypeName types[] = {
-    {emu::board_S_IFREG, "S_IFREG"}, {emu::board_S_IFDIR, "S_IFDIR"},
-    {emu::board_S_IFCHR, "S_IFCHR"}, {emu::board_S_IFBLK, "S_IFBLK"},
-    {emu::board_S_IFIFO, "S_IFIFO"}, {emu::board_S_IFLNK, "S_IFLNK"},
-    {emu::board_S_IFSOCK, "S_IFSOCK"},
+    {board_S_IFREG, "S_IFREG"}, {board_S_IFDIR, "S_IFDIR"},
+    {board_S_IFCHR, "S_IFCHR"}, {board_S_IFBLK, "S_IFBLK"},
+    {board_S_IFIFO, "S_IFIFO"}, {board_S_IFLNK, "S_IFLNK"},
+    {board_S_IFSOCK, "S_IFSOCK"},
 };
 
 std::string hex_number(std::uint32_t n)
@@ -33,9 +30,9 @@ std::string hex_number(std::uint32_t n)
 
 } // namespace
 
-std::string stat64_text(const emu::Stat64 &st)
+std::string stat64_text(const Stat64 &st)
 {
-    const std::uint32_t type = st.mode & static_cast<std::uint32_t>(emu::board_S_IFMT);
+    const std::uint32_t type = st.mode & static_cast<std::uint32_t>(board_S_IFMT);
     std::string text = "{st_mode=";
     const char *name = nullptr;
     for (const TypeName &t : types)
@@ -44,10 +41,10 @@ std::string stat64_text(const emu::Stat64 &st)
     char perms[16];
     snprintf(perms, sizeof perms, "%04o", st.mode & 07777);
     text += name ? std::string(name) + "|" + perms : hex_number(st.mode);
-    if (type == static_cast<std::uint32_t>(emu::board_S_IFCHR) ||
-        type == static_cast<std::uint32_t>(emu::board_S_IFBLK)) {
-        text += ", st_rdev=makedev(" + hex_number(emu::dev_major(st.rdev)) + ", " +
-                hex_number(emu::dev_minor(st.rdev)) + ")";
+    if (type == static_cast<std::uint32_t>(board_S_IFCHR) ||
+        type == static_cast<std::uint32_t>(board_S_IFBLK)) {
+        text += ", st_rdev=makedev(" + hex_number(dev_major(st.rdev)) + ", " +
+                hex_number(dev_minor(st.rdev)) + ")";
     } else {
         text += ", st_size=" + std::to_string(st.size);
     }
@@ -56,7 +53,7 @@ std::string stat64_text(const emu::Stat64 &st)
 
 std::string fcntl_cmd_string(std::uint32_t cmd)
 {
-    for (const emu::FcntlEntry &e : emu::board_fcntl_commands)
+    for (const FcntlEntry &e : board_fcntl_commands)
         if (static_cast<std::uint32_t>(e.number) == cmd)
             return e.name;
     return std::to_string(cmd);
@@ -64,7 +61,7 @@ std::string fcntl_cmd_string(std::uint32_t cmd)
 
 std::string fd_flags_string(std::uint32_t flags)
 {
-    const auto cloexec = static_cast<std::uint32_t>(emu::board_FD_CLOEXEC);
+    const auto cloexec = static_cast<std::uint32_t>(board_FD_CLOEXEC);
     std::string text = flags & cloexec ? "FD_CLOEXEC" : "";
     if (flags & ~cloexec)
         text += (text.empty() ? "" : "|") + hex_number(flags & ~cloexec);

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
-#include <emu/stat.h>
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
 
 // "{st_mode=S_IFCHR|0600, st_rdev=makedev(0xfe, 0), ...}" for a device node,
 // "{st_mode=S_IFREG|0644, st_size=12, ...}" for any other.
-std::string stat64_text(const emu::Stat64 &st);
+std::string stat64_text(const Stat64 &st);
 
 // "F_GETFL", else the number.
 std::string fcntl_cmd_string(std::uint32_t cmd);

@@ -3,7 +3,7 @@
 
 // The board's open flags, for host code: board_O_NONBLOCK is the board's O_NONBLOCK, from the
 // table the kernel API is made of (asm/fcntl.def); fcntl's commands and the descriptor flag
-// likewise (asm/fcntl_cmd.def), with their names for strace lines.
+// likewise (asm/fcntl_cmd.def).
 
 namespace emu
 {
@@ -19,18 +19,6 @@ namespace emu
 #include "../../../include/asm/fcntl_cmd.def"
 #undef BOARD_FCNTL
 #undef BOARD_FD_FLAG
-
-struct FcntlEntry {
-    const char *name;
-    int number;
-};
-inline constexpr FcntlEntry board_fcntl_commands[] = {
-#define BOARD_FCNTL(name, value) {#name, value},
-#define BOARD_FD_FLAG(name, value)
-#include "../../../include/asm/fcntl_cmd.def"
-#undef BOARD_FCNTL
-#undef BOARD_FD_FLAG
-};
 
 } // namespace emu
 
