@@ -203,16 +203,16 @@ long sys_fcntl(int fd, unsigned int cmd, std::uint32_t arg)
 long sys_fstat64(int fd, UserAddr statbuf)
 {
     return kernel::syscall([&]() -> long {
-        return kernel::do_fstat64(fd, reinterpret_cast<struct kernel::stat64 __user *>(
-                                          user_ptr(statbuf)));
+        return kernel::do_fstat64(
+            fd, reinterpret_cast<struct kernel::stat64 __user *>(user_ptr(statbuf)));
     });
 }
 
 long sys_stat64(const char *path, UserAddr statbuf)
 {
     return kernel::syscall([&]() -> long {
-        return kernel::do_stat64(path, reinterpret_cast<struct kernel::stat64 __user *>(
-                                           user_ptr(statbuf)));
+        return kernel::do_stat64(
+            path, reinterpret_cast<struct kernel::stat64 __user *>(user_ptr(statbuf)));
     });
 }
 

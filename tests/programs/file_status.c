@@ -28,9 +28,8 @@ static int tolm_major(void)
 static void show_node(const char *how, const struct stat *st, int major)
 {
     printf("%s: %s, major %u (%s), minor %u\n", how,
-           S_ISCHR(st->st_mode) ? "character device" : "not a character device",
-           major(st->st_rdev), (int)major(st->st_rdev) == major ? "tolm's" : "not tolm's",
-           minor(st->st_rdev));
+           S_ISCHR(st->st_mode) ? "character device" : "not a character device", major(st->st_rdev),
+           (int)major(st->st_rdev) == major ? "tolm's" : "not tolm's", minor(st->st_rdev));
 }
 
 int main(void)

@@ -28,8 +28,8 @@ enum Op : std::uint32_t {
     op_fstat, // the buffer's usable bytes; reply: the board's struct stat64 as far as usable
     op_stat,  // the buffer's usable bytes; data: the path; reply: as fstat's
 };
-// open, dup and fcntl's F_DUPFD: the last argument is the number the new descriptor is to have, that of a host
-// descriptor the library holds for it.
+// open, dup and fcntl's F_DUPFD: the last argument is the number the new descriptor is to have,
+// that of a host descriptor the library holds for it.
 inline constexpr int number_arg = 3;
 
 // A buffer the host program passed: usable is how many of its first bytes it may access (the

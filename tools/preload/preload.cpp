@@ -319,9 +319,12 @@ void host_stat(const emu::Stat64 &b, Stat *st)
     st->st_size = b.size;
     st->st_blksize = b.blksize;
     st->st_blocks = b.blocks;
-    st->st_atim = {b.atime, b.atime_nsec};
-    st->st_mtim = {b.mtime, b.mtime_nsec};
-    st->st_ctim = {b.ctime, b.ctime_nsec};
+    st->st_atim.tv_sec = b.atime;
+    st->st_atim.tv_nsec = b.atime_nsec;
+    st->st_mtim.tv_sec = b.mtime;
+    st->st_mtim.tv_nsec = b.mtime_nsec;
+    st->st_ctim.tv_sec = b.ctime;
+    st->st_ctim.tv_nsec = b.ctime_nsec;
 }
 
 // fstat and stat on the board. The board fills its record, which the program's buffer holds in
@@ -361,7 +364,8 @@ int board_fcntl(int fd, int cmd, long arg)
     rq.arg[1] = cmd == F_SETFL ? host_numbers::board_open_flags(static_cast<int>(arg))
                                : static_cast<uint32_t>(arg);
     pthread_mutex_lock(&lock);
-    long r = dupfd ? new_board_fd(rq, nullptr, static_cast<int>(arg)) : result(exchange(rq, nullptr));
+    long r =
+        dupfd ? new_board_fd(rq, nullptr, static_cast<int>(arg)) : result(exchange(rq, nullptr));
     pthread_mutex_unlock(&lock);
     if (r >= 0 && cmd == F_GETFL)
         r = host_numbers::host_open_flags(static_cast<uint32_t>(r));

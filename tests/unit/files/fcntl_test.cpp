@@ -18,9 +18,8 @@ class FcntlTest : public ProbeNodesTest
     }
     long dup2(long oldfd, long newfd)
     {
-        return in(sh, [&] {
-            return emu::sys_dup2(static_cast<int>(oldfd), static_cast<int>(newfd));
-        });
+        return in(sh,
+                  [&] { return emu::sys_dup2(static_cast<int>(oldfd), static_cast<int>(newfd)); });
     }
     std::string counts() { return cat("/proc/vfs_probe"); }
 };

@@ -76,8 +76,7 @@ TEST_F(StatTest, Errors)
     EXPECT_EQ(stat("/dev/tolm0/x"), -ENOENT);
     EXPECT_EQ(stat((paths[1] + "/x").c_str()), -ENOTDIR);
     long fd = open(paths[1], O_RDONLY);
-    EXPECT_EQ(in(sh, [&] { return emu::sys_fstat64(static_cast<int>(fd), 0x80000000u); }),
-              -EFAULT);
+    EXPECT_EQ(in(sh, [&] { return emu::sys_fstat64(static_cast<int>(fd), 0x80000000u); }), -EFAULT);
     EXPECT_EQ(in(sh, [&] { return emu::sys_fstat64(static_cast<int>(fd), 0); }), -EFAULT);
     EXPECT_EQ(close(fd), 0);
 }

@@ -15,9 +15,8 @@ struct TypeName {
 
 // File types by the board's numbers.
 const TypeName types[] = {
-    {board_S_IFREG, "S_IFREG"}, {board_S_IFDIR, "S_IFDIR"},
-    {board_S_IFCHR, "S_IFCHR"}, {board_S_IFBLK, "S_IFBLK"},
-    {board_S_IFIFO, "S_IFIFO"}, {board_S_IFLNK, "S_IFLNK"},
+    {board_S_IFREG, "S_IFREG"},   {board_S_IFDIR, "S_IFDIR"}, {board_S_IFCHR, "S_IFCHR"},
+    {board_S_IFBLK, "S_IFBLK"},   {board_S_IFIFO, "S_IFIFO"}, {board_S_IFLNK, "S_IFLNK"},
     {board_S_IFSOCK, "S_IFSOCK"},
 };
 

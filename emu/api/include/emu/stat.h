@@ -21,8 +21,8 @@ struct Stat64 {
 #undef BOARD_STAT64_FIELD
 #undef BOARD_STAT64_PAD
 };
-static_assert(sizeof(Stat64) == 104 && offsetof(Stat64, ino) == 16 && offsetof(Stat64, size) == 56 &&
-              offsetof(Stat64, blocks) == 96);
+static_assert(sizeof(Stat64) == 104 && offsetof(Stat64, ino) == 16 &&
+              offsetof(Stat64, size) == 56 && offsetof(Stat64, blocks) == 96);
 
 #define BOARD_FILE_MODE(name, value) inline constexpr int board_##name = value;
 #include "../../../include/linux/stat.def"
