@@ -362,9 +362,10 @@ void settle()
         throw std::logic_error("settle() called from kernel code");
     const int mine = self->kind == TaskKind::process && self->mode == TaskMode::user ? 1 : 0;
     c.settle_waiters++;
-    while (c.owner.load(std::memory_order_relaxed) || !c.run_queue.empty() ||
-           c.in_user_mode != mine)
-        c.settled.wait(lock);
+    host::wait_spinning(lock, c.settled, [&c, mine] {
+        return !c.owner.load(std::memory_order_relaxed) && c.run_queue.empty() &&
+               c.in_user_mode == mine;
+    });
     c.settle_waiters--;
 }
 
