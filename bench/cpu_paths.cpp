@@ -8,6 +8,9 @@
 //     messages into a pipe that another one reads.
 //   process-round-trip: two processes exchange a message through two mailboxes (mailbox.ko), a
 //     write to one and a read of the other each; against pipe-ping-pong.
+//   pipe-one-thread: the baseline of both kthread-reader figures, which run on the reader's host
+//     thread alone (the kernel thread's code is run by the thread that hands it the CPU): an
+//     84-byte message written to a pipe and read back on one host thread.
 //   uncontended-call: a read of /dev/null by the board's only process; against host-read-dev-null.
 //   console-line: what the console does for one line of a script, a read of /dev/null started in
 //     an idle process, the board settled and the call's result taken; against pipe-ping-pong,
@@ -353,6 +356,17 @@ void pipe_poller_wake(benchmark::State &state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * pollers);
 }
 
+void pipe_one_thread(benchmark::State &state)
+{
+    Pipe messages;
+    char buf[message_length] = {};
+    for (auto _ : state) {
+        static_cast<void>(write(messages.fds[1], buf, message_length));
+        if (read(messages.fds[0], buf, message_length) != message_length)
+            state.SkipWithError("a read did not return a whole message");
+    }
+}
+
 void host_read_dev_null(benchmark::State &state)
 {
     const int fd = open("/dev/null", O_RDONLY);
@@ -374,6 +388,7 @@ BENCHMARK(console_line)->Name("console-line")->UseRealTime();
 BENCHMARK(poller_wake)->Name("poller-wake")->UseRealTime();
 BENCHMARK(pipe_poller_wake)->Name("pipe-poller-wake")->UseRealTime();
 BENCHMARK(pipe_ping_pong)->Name("pipe-ping-pong")->UseRealTime();
+BENCHMARK(pipe_one_thread)->Name("pipe-one-thread")->UseRealTime();
 BENCHMARK(pipe_stream)->Name("pipe-stream")->UseRealTime();
 BENCHMARK(host_read_dev_null)->Name("host-read-dev-null")->UseRealTime();
 
