@@ -45,8 +45,8 @@ void event_path(benchmark::State &state)
     if (page > 0 && load("board_events") && load("tolm")) {
         emu::poke(proc, line, raise_line, raise_length);
         failed = emu::run(proc, [&] {
-                     const int text = static_cast<int>(
-                         emu::sys_open("/proc/driver/tolm", emu::board_O_RDONLY));
+                     const int text =
+                         static_cast<int>(emu::sys_open("/proc/driver/tolm", emu::board_O_RDONLY));
                      const long n = emu::sys_read(text, buf, 16);
                      emu::sys_close(text);
                      char major[17] = {};
@@ -55,9 +55,10 @@ void event_path(benchmark::State &state)
                      emu::peek(proc, buf, major, static_cast<std::size_t>(n));
                      emu::sys_mknod("/dev/tolm1", emu::board_S_IFCHR | 0600,
                                     emu::make_dev(std::stoul(major), 1));
-                     const int fd = static_cast<int>(emu::sys_open("/dev/tolm1", emu::board_O_RDWR));
-                     const int events = static_cast<int>(
-                         emu::sys_open("/proc/board/events", emu::board_O_WRONLY));
+                     const int fd =
+                         static_cast<int>(emu::sys_open("/dev/tolm1", emu::board_O_RDWR));
+                     const int events =
+                         static_cast<int>(emu::sys_open("/proc/board/events", emu::board_O_WRONLY));
                      if (fd < 0 || events < 0)
                          return 1L;
                      const emu::PollFd entry{fd, board_pollin, 0};
