@@ -8,7 +8,7 @@
 typedef __SIZE_TYPE__ size_t;
 typedef unsigned long long u64;
 
-#define NR(n) (4000 + (n))
+#define NR(n)             (4000 + (n))
 #define SYS_exit          NR(1)
 #define SYS_fork          NR(2)
 #define SYS_read          NR(3)
@@ -25,14 +25,14 @@ typedef unsigned long long u64;
 #define SYS_clock_gettime NR(263)
 
 /* The board's numbers. */
-#define O_RDONLY     0
-#define O_WRONLY     1
-#define O_RDWR       2
-#define O_NONBLOCK   0x80
-#define S_IFCHR      0020000
-#define POLLIN       0x1
-#define EAGAIN       11
-#define CLOCK_MONO   1
+#define O_RDONLY   0
+#define O_WRONLY   1
+#define O_RDWR     2
+#define O_NONBLOCK 0x80
+#define S_IFCHR    0020000
+#define POLLIN     0x1
+#define EAGAIN     11
+#define CLOCK_MONO 1
 
 struct pollfd {
     int fd;

@@ -39,17 +39,28 @@ void spin_pause()
 #endif
 }
 
-bool spinning_pays()
+namespace
 {
-    static const bool pays = [] {
+
+// The host processors this program may run on.
+int processors()
+{
+    static const int count = [] {
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
-        return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 1;
+        return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
     }();
-    return pays;
+    return count;
 }
 
-std::uint64_t spin_clock()
+// At most half of the processors spin at once, and none on a single one.
+std::atomic<int> &spinners()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+std::uint64_t monotonic_ns()
 {
     struct timespec now {
     };
@@ -58,9 +69,36 @@ std::uint64_t spin_clock()
            static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-bool spin_expired(std::uint64_t started)
+} // namespace
+
+Spin::Spin() : admitted_(false)
 {
-    return spin_clock() - started >= spin_nanoseconds;
+    const int most = processors() / 2 > 1 ? processors() / 2 : processors() > 1 ? 1 : 0;
+    if (spinners().fetch_add(1, std::memory_order_relaxed) < most) {
+        admitted_ = true;
+        started_ = monotonic_ns();
+    } else {
+        spinners().fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+Spin::~Spin()
+{
+    stop();
+}
+
+void Spin::stop()
+{
+    if (admitted_)
+        spinners().fetch_sub(1, std::memory_order_relaxed);
+    admitted_ = false;
+}
+
+bool Spin::go_on()
+{
+    if (admitted_ && monotonic_ns() - started_ >= spin_nanoseconds)
+        stop();
+    return admitted_;
 }
 
 } // namespace kernel::host

@@ -18,31 +18,47 @@ void unpark(std::atomic<std::uint32_t> &word);
 // One step of a spin: the processor may give its resources to another thread meanwhile.
 void spin_pause();
 
-// Whether a waiter may spin before it sleeps: only when this program may run on more than one
-// host processor, or the spinner would keep the very thread it waits for from running.
-bool spinning_pays();
-// The waiter's spin has lasted long enough: started is a spin_clock() of its beginning.
-std::uint64_t spin_clock();
-bool spin_expired(std::uint64_t started);
+// A waiter's spin before it sleeps. It spins only when this program may run on more than one
+// host processor (else the spinner would keep the very thread it waits for from running) and
+// while few other waiters spin (else spinners would take the processors of the threads they
+// wait for), and only for about the time a waker takes to answer at once.
+class Spin
+{
+  public:
+    Spin();
+    ~Spin();
+    Spin(const Spin &) = delete;
+    Spin &operator=(const Spin &) = delete;
+
+    // True while the waiter is to look again rather than sleep.
+    bool go_on();
+
+  private:
+    void stop();
+
+    bool admitted_;
+    std::uint64_t started_ = 0;
+};
 
 // Waits with lock held until done() holds, as cond.wait(lock, done) does, but looks again for a
-// short while before it sleeps: a waker that answers at once then costs no sleep and wake-up of
-// a host thread (tens of microseconds on an idle host). The lock is released between looks.
+// short while before it sleeps (Spin): a waker that answers at once then costs no sleep and
+// wake-up of a host thread (tens of microseconds on an idle host). The lock is released between
+// looks.
 template <class Done>
 void wait_spinning(std::unique_lock<std::mutex> &lock, std::condition_variable &cond, Done done)
 {
     if (done())
         return;
-    if (spinning_pays()) {
-        const std::uint64_t started = spin_clock();
-        do {
+    {
+        Spin spin;
+        while (spin.go_on()) {
             lock.unlock();
             for (int i = 0; i < 16; i++)
                 spin_pause();
             lock.lock();
             if (done())
                 return;
-        } while (!spin_expired(started));
+        }
     }
     while (!done())
         cond.wait(lock);

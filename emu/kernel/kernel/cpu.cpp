@@ -303,7 +303,14 @@ void cpu_run_on_stack(Task *t, void (*code)(void *arg), void *arg)
         stack_came_back(lock, t);
         carry(c, lock);
     }
+    // The call often ends within moments (a reply from another process, a message from a kernel
+    // thread): looked for a while before the thread sleeps and has to be woken.
+    host::Spin spin;
     while (!t->stack_code_done.load(std::memory_order_acquire)) {
+        if (spin.go_on()) {
+            host::spin_pause();
+            continue;
+        }
         std::uint32_t seen = t->turn.load();
         t->parked.store(true);
         if (!t->stack_code_done.load())
