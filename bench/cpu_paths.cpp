@@ -13,11 +13,8 @@
 //     84-byte message written to a pipe and read back on one host thread.
 //   uncontended-call: a read of /dev/null by the board's only process; against host-read-dev-null.
 //   console-line: what the console does for one line of a script, a read of /dev/null started in
-//     an idle process, the board settled and the call's result taken; against spin-ping-pong.
-//   spin-ping-pong: a turn handed to another host thread and back through one atomic word, each
-//     side spinning for up to 50 us before it sleeps on the word, as the emulated kernel's
-//     waiters do: the cost of the two hand-overs of a console line or a round trip between two
-//     processes, which a pipe's sleep and wake-up would make follow the host's idle state.
+//     an idle process, the board settled and the call's result taken; against pipe-ping-pong,
+//     one hand-over to another host thread and one back.
 //   poller-wake: sixteen processes block in poll on a vfs_probe.ko device and one write to its
 //     proc file wakes them all; an iteration is one poller put to sleep, woken and its result
 //     taken. Against pipe-poller-wake: sixteen host threads polling one pipe, woken by one write.
@@ -31,7 +28,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -371,45 +367,6 @@ void pipe_one_thread(benchmark::State &state)
     }
 }
 
-// Waits until turn holds mine: spinning first, then asleep on the word.
-void await(std::atomic<int> &turn, int mine)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-    while (turn.load(std::memory_order_acquire) != mine) {
-        if (std::chrono::steady_clock::now() < until)
-            continue;
-        for (int seen = turn.load(); seen != mine; seen = turn.load())
-            turn.wait(seen);
-    }
-}
-
-void hand(std::atomic<int> &turn, int to)
-{
-    turn.store(to, std::memory_order_release);
-    turn.notify_one();
-}
-
-void spin_ping_pong(benchmark::State &state)
-{
-    std::atomic<int> turn{0};
-    std::atomic<bool> stop{false};
-    std::thread pong([&] {
-        for (;;) {
-            await(turn, 1);
-            if (stop.load())
-                return;
-            hand(turn, 0);
-        }
-    });
-    for (auto _ : state) {
-        hand(turn, 1);
-        await(turn, 0);
-    }
-    stop.store(true);
-    hand(turn, 1);
-    pong.join();
-}
-
 void host_read_dev_null(benchmark::State &state)
 {
     const int fd = open("/dev/null", O_RDONLY);
@@ -430,7 +387,6 @@ BENCHMARK(uncontended_call)->Name("uncontended-call")->UseRealTime();
 BENCHMARK(console_line)->Name("console-line")->UseRealTime();
 BENCHMARK(poller_wake)->Name("poller-wake")->UseRealTime();
 BENCHMARK(pipe_poller_wake)->Name("pipe-poller-wake")->UseRealTime();
-BENCHMARK(spin_ping_pong)->Name("spin-ping-pong")->UseRealTime();
 BENCHMARK(pipe_ping_pong)->Name("pipe-ping-pong")->UseRealTime();
 BENCHMARK(pipe_one_thread)->Name("pipe-one-thread")->UseRealTime();
 BENCHMARK(pipe_stream)->Name("pipe-stream")->UseRealTime();
