@@ -1,7 +1,9 @@
 #include "session.h"
 
 #include <chrono>
+#include <thread>
 
+#include "board_stuck.h"
 #include "language/command_line.h"
 #include "commands/commands.h"
 #include "commands/console_output.h"
@@ -9,12 +11,12 @@
 #include "commands/processes.h"
 #include "commands/redirect.h"
 #include "language/words.h"
+#include "terminal/prompt_signals.h"
+#include "programs/host_programs.h"
 
-#include <emu/boot.h>
-#include <emu/clock.h>
-#include <emu/log.h>
-#include <emu/process.h>
-#include <emu/signal.h>
+#include "board/board_numbers.h"
+#include "board/emulated_board.h"
+#include "board/emulation.h"
 
 namespace tolmsh
 {
@@ -43,22 +45,28 @@ std::string prefix_hint(const std::string &word)
 
 } // namespace
 
-Session::Session(Output &output) : out(output)
+Session::Session(Output &output, std::unique_ptr<Board> board)
+    : out(output), board_(board ? std::move(board) : make_emulated_board())
 {
-    emu::boot();
     processes_ = std::make_unique<ProcessTable>(*this);
-    log_mark_ = emu::log_mark();
-    bugs_before_ = emu::log_bug_count();
+    programs_ = std::make_unique<HostPrograms>(*this);
+    log_mark_ = board_->log_mark();
+    bugs_before_ = board_->bug_count();
 }
 
 Session::~Session()
 {
+    programs_.reset();
     processes_.reset();
 }
 
 void Session::end()
 {
+    // Code stuck on the CPU keeps the board: nothing of it can be shown or taken down.
+    if (board_->cpu_stuck())
+        return;
     report();
+    programs_.reset();
     processes_.reset();
     show_kernel_log();
 }
@@ -101,6 +109,7 @@ void Session::run_line(const std::string &text)
         set_variable(line.assign_name, line.assign_value);
         return;
     }
+    note_running(text);
     last_status = run_command(line);
     report();
     out.start_line();
@@ -132,6 +141,10 @@ int Session::run_command(CommandLine &line)
     const Command *command = find_command(line.args[0]);
     if (!command)
         throw ScriptError("unknown command '" + line.args[0] + "'" + prefix_hint(line.args[0]));
+    if (std::string stuck = board_stuck_in(*processes_);
+        !stuck.empty() && line.args[0] != "exit" && line.args[0] != "help")
+        throw ScriptError(line.args[0] + ": the board runs nothing more, its CPU is stuck (" +
+                          stuck + "); exit or ^D ends the session");
     if (command->where == Command::Shell && !line.process.empty())
         throw ScriptError("'" + line.args[0] + "' is a command of the console, not of a process");
 
@@ -145,7 +158,8 @@ int Session::run_command(CommandLine &line)
     if (!line.result_variable.empty() && command->where != Command::SystemCall)
         throw ScriptError("'" + line.args[0] + "' has no result to keep in a variable");
     const bool may_go_on = command->where == Command::SystemCall ||
-                           (command->background_in_process && !line.process.empty());
+                           (command->background_in_process && !line.process.empty()) ||
+                           command->background_in_shell;
     if (line.background && !may_go_on)
         throw ScriptError("only a system call runs in the background");
     // Before the command maps its buffers in the process.
@@ -173,12 +187,18 @@ int Session::run_command(CommandLine &line)
 
 void Session::report()
 {
-    emu::settle();
-    show_kernel_log();
-    processes_->report();
+    // A host program running its own code is user code the board waits for.
+    do {
+        board_->settle();
+        show_kernel_log();
+        check_board_stuck(*processes_);
+        if (board_->cpu_stuck())
+            return;
+        processes_->report();
+    } while (programs_->step());
     // The session is the shell's: when its process ends, so does the session.
     if (processes_->shell().ended && !exit_requested) {
-        std::optional<emu::Outcome> end = emu::termination(processes_->shell().pid);
+        std::optional<Outcome> end = board_->termination(processes_->shell().pid);
         exit_requested = true;
         exit_status = end && end->killed() ? 128 + end->signal : end ? end->status : 0;
     }
@@ -189,23 +209,23 @@ void Session::make_interactive()
     interactive_ = true;
     options.real_clock = true;
     options.console_loglevel = 7;
-    for (int sig : {emu::board_SIGTERM, emu::board_SIGINT, emu::board_SIGQUIT})
-        processes_->set_signal_action(processes_->shell(), sig, emu::Disposition::ignore);
+    for (int sig : {board_SIGTERM, board_SIGINT, board_SIGQUIT})
+        processes_->set_signal_action(processes_->shell(), sig, Disposition::ignore);
 }
 
 void Session::show_kernel_log()
 {
-    long bugs = emu::log_bug_count() - bugs_before_;
+    long bugs = board_->bug_count() - bugs_before_;
     bool new_bugs = bugs > bug_reports;
     bug_reports = bugs;
-    std::vector<emu::LogLine> lines = emu::log_since(log_mark_);
+    std::vector<LogLine> lines = board_->log_since(log_mark_);
     // A line left open is in the log already: it is shown as it is so far, and what is added to
     // it later shows when it comes.
-    std::optional<emu::LogLine> open = emu::log_open();
+    std::optional<LogLine> open = board_->log_open();
     if (open && !open->text.empty())
         lines.push_back(*open);
-    std::vector<emu::LogLine> shown;
-    for (emu::LogLine l : lines) {
+    std::vector<LogLine> shown;
+    for (LogLine l : lines) {
         if (l.seq == log_mark_ && !open_shown_.empty() && l.text.starts_with(open_shown_)) {
             l.text.erase(0, open_shown_.size());
             if (l.text.empty())
@@ -213,25 +233,43 @@ void Session::show_kernel_log()
         }
         shown.push_back(std::move(l));
     }
-    log_mark_ = emu::log_mark();
+    log_mark_ = board_->log_mark();
     open_shown_ = open ? open->text : "";
     if (options.log || new_bugs) {
-        for (const emu::LogLine &l : shown)
+        for (const LogLine &l : shown)
             out.line("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
     } else {
-        for (const emu::LogLine &l : shown)
+        for (const LogLine &l : shown)
             if (l.level < options.console_loglevel)
                 out.line(l.text + "\n");
     }
-    if (processes_)
-        show_console_output(out, *processes_);
+    // The console's output is the kernel's to give, which a stuck CPU cannot.
+    if (processes_ && !board_->cpu_stuck())
+        show_console_output(out, *board_, *processes_);
+}
+
+void Session::wait_while_stuck()
+{
+    out.err("tolmsh: ^C gives the prompt back; the board stays unusable while its CPU is stuck\n");
+    // A person's wait, on the real clock.
+    while (board_->cpu_stuck() && !interrupt_pending() && !ending_signal())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (interrupt_pending()) {
+        clear_interrupt();
+        // After the terminal's own echo of the key.
+        out.line("\n");
+    }
 }
 
 void Session::follow_real_time()
 {
     using clock = std::chrono::steady_clock;
     clock::time_point now = clock::now();
-    if (!options.real_clock || !clock_started_) {
+    // A stuck CPU takes no tick; a real board's clock runs by itself.
+    if (board_->cpu_stuck())
+        return;
+    Emulation *emulation = board_->emulated();
+    if (!emulation || !options.real_clock || !clock_started_) {
         real_time_ = now;
         clock_started_ = true;
         return;
@@ -242,8 +280,14 @@ void Session::follow_real_time()
     if (ticks == 0)
         return;
     real_time_ += std::chrono::milliseconds(ticks * 10);
-    emu::advance_ticks(ticks);
-    report();
+    emulation->advance_ticks(ticks);
+    // Between commands, at the prompt: a report of a stuck CPU is shown there.
+    try {
+        report();
+    } catch (const BoardStuck &e) {
+        out.err(std::string("tolmsh: ") + e.what() + "\n");
+        wait_while_stuck();
+    }
 }
 
 } // namespace tolmsh

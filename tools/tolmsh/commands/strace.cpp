@@ -2,7 +2,7 @@
 
 #include "commands/errno_names.h"
 
-#include <emu/errno.h>
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
@@ -40,8 +40,7 @@ std::string result_text(long result)
     int err = static_cast<int>(-result);
     std::string body = errno_name(err) + " (" + errno_text(err) + ")";
     // A restart code has no errno for user space: the call would have been restarted.
-    if (err == emu::board_ERESTARTSYS || err == emu::board_ERESTARTNOINTR ||
-        err == emu::board_ERESTARTNOHAND)
+    if (err == board_ERESTARTSYS || err == board_ERESTARTNOINTR || err == board_ERESTARTNOHAND)
         return " = ? " + body;
     return " = -1 " + body;
 }
@@ -59,6 +58,14 @@ std::string unfinished_line(const CallText &call)
     if (call.has_out && !call.in.empty())
         line += ",";
     return line + " <unfinished ...>";
+}
+
+std::string in_flight_line(const CallText &call)
+{
+    std::string line = call.name + "(" + join(call.in);
+    if (call.has_out)
+        line += call.in.empty() ? "..." : ", ...";
+    return line + ")";
 }
 
 std::string resumed_line(const CallText &call, long result)
