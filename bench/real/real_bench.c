@@ -27,7 +27,12 @@
 struct pair {
     struct bench bench, baseline;
     long ops;      /* a run's operations */
-    int scheduled; /* both processes of a run under SCHED_FIFO */
+    /*
+     * Both processes of a run under SCHED_FIFO, where a woken process waits for the running one
+     * to block: how many messages go before a switch is then set by the window, not by when the
+     * scheduler's wake-up preemption happens to strike.
+     */
+    int scheduled;
 };
 
 #define STREAM_PAIR(size)                                                                          \

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -22,25 +23,32 @@ static void command(int control, const char *text)
     write_or_fail(control, text, strlen(text), SEND_CONTROL);
 }
 
-/* The nanoseconds a call of kind took, from the module's totals. */
+/* The nanoseconds a call of kind took in its fastest span, less the clock's own reading. */
 static double ns_per_call(const char *kind)
 {
-    char text[256], name[16];
-    unsigned long long calls;
-    long long ns;
-    int fd = open_or_fail(SEND_CONTROL, O_RDONLY), offset = 0, used;
-    ssize_t n = read(fd, text, sizeof text - 1);
+    char text[256], *line, *next;
+    long long fastest = -1, clock = -1, ns;
+    unsigned long spans;
+    int fd = open_or_fail(SEND_CONTROL, O_RDONLY), calls = 0, n;
+    ssize_t got = read(fd, text, sizeof text - 1);
 
     close(fd);
-    if (n <= 0)
+    if (got <= 0)
         fail("can't read %s", SEND_CONTROL);
-    text[n] = '\0';
-    while (sscanf(text + offset, "%15s %llu %lld%n", name, &calls, &ns, &used) == 3) {
-        if (!strcmp(name, kind) && calls)
-            return (double)ns / (double)calls;
-        offset += used;
+    text[got] = '\0';
+    for (line = text; *line; line = next) {
+        next = strchr(line, '\n');
+        next = next ? next + 1 : line + strlen(line);
+        n = (int)strlen(kind);
+        if (!strncmp(line, kind, (size_t)n) && line[n] == ' ' &&
+            sscanf(line + n, "%lu %lld %d", &spans, &ns, &calls) == 3 && spans)
+            fastest = ns;
+        else if (!strncmp(line, "clock ", 6))
+            clock = strtoll(line + 6, NULL, 10);
     }
-    fail("%s has no calls of %s", SEND_CONTROL, kind);
+    if (fastest < 0 || clock < 0 || calls <= 0)
+        fail("%s has no spans of %s", SEND_CONTROL, kind);
+    return (double)(fastest - clock) / (double)calls;
 }
 
 static double time_sends(const char *kind, long ops, int drain)

@@ -1,13 +1,14 @@
 /*
  * send_bench: times sends in the kernel, for the benchmarks on the board's kernel. A write of
  * "KIND COUNT LENGTH" to /proc/send_bench makes COUNT sends of LENGTH bytes, back to back in the
- * writing process, and adds the calls and the nanoseconds they took to KIND's totals:
+ * writing process, and times them as one span with the monotonic clock:
  *   tolm     tolm_snd_message
  *   minimal  the least a send can be: a spinlock, a memcpy into a ring and a wake-up
- * "reset" zeroes the totals. The file reads as one line per kind: "KIND CALLS NANOSECONDS".
- *
- * Each span is timed with the monotonic clock, less the time of one reading of the clock (measured
- * just before it), so that short spans are not mostly the clock's own cost.
+ * "reset" forgets every span. The file reads as one line per kind, "KIND SPANS FASTEST CALLS": the
+ * spans timed, the nanoseconds of the fastest and the sends it made; then "clock FASTEST", the
+ * nanoseconds of the fastest of the clock's readings that began each span, which every span also
+ * holds once. The fastest, because a span that an interrupt (or, under QEMU, the host) cut into
+ * only ever takes longer.
  *
  * What the sends write lives in memory of its own, as tolm's queue does: under QEMU a store to a
  * page that also holds the module's code throws away the code translated from that page, which
@@ -42,9 +43,15 @@ enum { SEND_TOLM, SEND_MINIMAL, SEND_KINDS };
 
 static const char *const kind_names[SEND_KINDS] = {"tolm", "minimal"};
 
+struct send_spans {
+    unsigned long spans;
+    s64 fastest;
+    int calls;
+};
+
 struct send_state {
-    unsigned long long calls[SEND_KINDS];
-    long long ns[SEND_KINDS];
+    struct send_spans kinds[SEND_KINDS];
+    s64 clock_fastest;
     u8 message[SEND_MAX_BYTES];
     /* The minimal send's: a ring of bytes, its lock and its readers' queue. */
     spinlock_t lock;
@@ -72,7 +79,9 @@ static void (*const senders[SEND_KINDS])(const void *data, int length) = {tolm_s
 static void time_sends(int kind, int count, int length)
 {
     void (*send)(const void *data, int length) = senders[kind];
+    struct send_spans *spans = &state->kinds[kind];
     ktime_t t0, t1, t2;
+    s64 clock, span;
     int i;
 
     t0 = ktime_get();
@@ -80,8 +89,20 @@ static void time_sends(int kind, int count, int length)
     for (i = 0; i < count; i++)
         send(state->message, length);
     t2 = ktime_get();
-    state->calls[kind] += count;
-    state->ns[kind] += ktime_to_ns(ktime_sub(t2, t1)) - ktime_to_ns(ktime_sub(t1, t0));
+    clock = ktime_to_ns(ktime_sub(t1, t0));
+    span = ktime_to_ns(ktime_sub(t2, t1));
+    if (state->clock_fastest < 0 || clock < state->clock_fastest)
+        state->clock_fastest = clock;
+    if (!spans->spans++ || span < spans->fastest) {
+        spans->fastest = span;
+        spans->calls = count;
+    }
+}
+
+static void forget_spans(void)
+{
+    memset(state->kinds, 0, sizeof(state->kinds));
+    state->clock_fastest = -1;
 }
 
 static int send_write(struct file *file, const char __user *buffer, unsigned long count, void *data)
@@ -97,8 +118,7 @@ static int send_write(struct file *file, const char __user *buffer, unsigned lon
         return -EFAULT;
     text[count] = '\0';
     if (!strcmp(text, "reset") || !strcmp(text, "reset\n")) {
-        memset(state->calls, 0, sizeof(state->calls));
-        memset(state->ns, 0, sizeof(state->ns));
+        forget_spans();
         return count;
     }
     if (sscanf(text, "%15s %d %d", name, &calls, &length) != 3 || calls < 1 ||
@@ -122,8 +142,9 @@ static int send_read(char *page, char **start, off_t off, int count, int *eof, v
     (void)count;
     (void)data;
     for (kind = 0; kind < SEND_KINDS; kind++)
-        len += sprintf(page + len, "%s %llu %lld\n", kind_names[kind], state->calls[kind],
-                       state->ns[kind]);
+        len += sprintf(page + len, "%s %lu %lld %d\n", kind_names[kind], state->kinds[kind].spans,
+                       (long long)state->kinds[kind].fastest, state->kinds[kind].calls);
+    len += sprintf(page + len, "clock %lld\n", (long long)state->clock_fastest);
     *eof = 1;
     return len;
 }
@@ -138,6 +159,7 @@ static int __init send_bench_init(void)
         return -ENOMEM;
     for (i = 0; i < SEND_MAX_BYTES; i++)
         state->message[i] = (u8)i;
+    forget_spans();
     spin_lock_init(&state->lock);
     init_waitqueue_head(&state->wq);
     entry = create_proc_entry("send_bench", S_IFREG | 0600, NULL);
