@@ -12,16 +12,24 @@
 #       its "# EXIT: N" line (0 when it has none), as cmake/run-scenario.sh does for the emulated
 #       board (tests/scenarios/README.md).
 #   board-scenarios.sh all FILECHECK OUT RUNNER ROOT SCENARIO...
-#       run, then check each; names every scenario that failed.
+#   board-scenarios.sh all [SCENARIO.tsh...]
+#       run, then check each; names every scenario that failed. The second form takes the
+#       SCENARIOs (all those marked "# RUNS-ON: ... board" when none is given) from
+#       tests/scenarios, FileCheck from LLVM 14, OUT build/board/realboard and the board
+#       build's runner (cmake --preset board && cmake --build --preset board).
+# The modules build with JOBS jobs (one per CPU up to 8 by default).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Splits a console log: each scenario's lines come between its begin and end lines, into
-# OUT/out/NAME.out and NAME.status; anything else after the boot (the runner's notes) is shown.
+# OUT/out/NAME.out and NAME.status, and the last call it sent a process to make into NAME.call;
+# anything else after the boot (the runner's notes) is shown.
 split() {
     awk -v dir="$2" '
         /^@@@ boardrun: begin / { base = $4; gsub("/", "_", base); base = dir "/" base;
                                   file = base ".out"; printf "" > file; started = 1; next }
+        /^@@@ boardrun: call / { if (file != "") { call = $0; sub(/^@@@ boardrun: call /, "", call);
+                                 print call > (base ".call"); close(base ".call") }; next }
         /^@@@ boardrun: end / { print $6 > (base ".status"); close(file); file = ""; next }
         /^@@@ boardrun: (done|unclean)/ { next }
         file != "" { print > file; next }
@@ -63,9 +71,11 @@ run() {
         done
         left=$(echo $left)
         if [ "$left" = "$remaining" ]; then
-            # None ran to its end: the first one stopped the board.
+            # None ran to its end: the first one stopped the board, in the call it made last.
             set -- $left
-            echo "board-scenarios: $1 stopped the board (boot $boot); its console:" >&2
+            call=$(cat "$(piece "$out" "$1").call" 2>/dev/null || true)
+            echo "board-scenarios: $1 stopped the board${call:+ in $call} (boot $boot);" \
+                "its console:" >&2
             tail -n 20 "$log" >&2
             shift
             left="$*"
@@ -100,6 +110,10 @@ check() {
     fi
 }
 
+usage() {
+    sed -n '2,/^set -eu/{/^set -eu/d;s/^# \{0,1\}//p}' "$0" >&2
+}
+
 case "${1:-}" in
 run)
     shift
@@ -111,6 +125,24 @@ check)
     ;;
 all)
     shift
+    case "${1:-x.tsh}" in
+    *.tsh)
+        root=$(cd "$here/.." && pwd)
+        runner=$root/build/board/tools/boardrun/boardrun
+        [ -x "$runner" ] || {
+            echo "board-scenarios: no runner at $runner: build the board target first" \
+                "(cmake --preset board && cmake --build --preset board)" >&2
+            exit 2
+        }
+        filecheck=$(command -v FileCheck-14 || command -v FileCheck ||
+            echo /usr/lib/llvm-14/bin/FileCheck)
+        # shellcheck disable=SC2046
+        [ $# -gt 0 ] || set -- $(cd "$root/tests/scenarios" &&
+            grep -l -E '^# RUNS-ON:.*[[:space:]]board([[:space:]]|$)' */*.tsh)
+        set -- "$filecheck" "$root/build/board/realboard" "$runner" "$root/tests/scenarios" "$@"
+        ;;
+    esac
+    [ $# -ge 5 ] || { usage; exit 2; }
     filecheck=$1 out=$2 runner=$3 root=$4
     shift 4
     run "$out" "$runner" "$root" "$@"
@@ -128,7 +160,7 @@ all)
     echo "every scenario passed on the board's real kernel"
     ;;
 *)
-    sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
+    usage
     exit 2
     ;;
 esac

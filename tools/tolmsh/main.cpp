@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "board_stuck.h"
 #include "commands/commands.h"
 #include "commands/help.h"
 #include "language/script.h"
@@ -18,6 +19,7 @@
 #include "session.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
+#include "sweep/rerun.h"
 #include "sweep/sweep.h"
 #include "terminal/prompt_signals.h"
 
@@ -100,7 +102,7 @@ int run_prompt(tolmsh::Output &output, tolmsh::Session &session)
     editor.reset();
     if (int sig = tolmsh::ending_signal())
         tolmsh::end_by_signal(sig);
-    return status;
+    return tolmsh::leave_board(status);
 }
 
 // tolmsh --sweep SCRIPT [-j JOBS], --sweep-check SCRIPT (one run without a fault, held to the
@@ -111,7 +113,7 @@ int sweep_main(int argc, char **argv)
     if (mode == "--sweep-point" && argc == 4)
         return tolmsh::run_sweep_point(argv[3], std::strtoul(argv[2], nullptr, 10));
     if (mode == "--sweep-check" && argc == 3)
-        return tolmsh::run_check("/proc/self/exe", argv[2]);
+        return tolmsh::run_check(tolmsh::self_command(), argv[2]);
     unsigned jobs = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     std::string script;
     for (int i = 2; i < argc; i++) {
@@ -127,7 +129,7 @@ int sweep_main(int argc, char **argv)
         fprintf(stderr, "tolmsh: usage: tolmsh --sweep SCRIPT [-j JOBS] | --sweep-check SCRIPT\n");
         return tolmsh::exit_script_error;
     }
-    return tolmsh::run_sweep("/proc/self/exe", script, jobs);
+    return tolmsh::run_sweep(tolmsh::self_command(), script, jobs);
 }
 
 } // namespace
@@ -166,18 +168,19 @@ int main(int argc, char **argv)
 
     tolmsh::Output output;
     tolmsh::Session session(output);
+    tolmsh::end_when_console_stuck();
     if (have_commands) {
         tolmsh::StringSource source(commands);
-        return run(session, source);
+        return tolmsh::leave_board(run(session, source));
     }
     if (file) {
         // Errors name the script as it was given, without its directory.
         std::string name = script.substr(script.find_last_of('/') + 1);
         tolmsh::FileSource source(file, name);
-        return run(session, source);
+        return tolmsh::leave_board(run(session, source));
     }
     if (script.empty() && isatty(STDIN_FILENO))
         return run_prompt(output, session);
     tolmsh::FileSource source(stdin, "stdin");
-    return run(session, source);
+    return tolmsh::leave_board(run(session, source));
 }

@@ -28,8 +28,9 @@ namespace
 
 constexpr const char *bug_prefix = "BUG report: ";
 
-// A run that takes longer than this is taken for a board that never settles.
-constexpr auto run_limit = std::chrono::seconds(300);
+// A run that takes longer than this is taken for a board that never settles (or one whose
+// timer fires at every tick of a long tick): a scenario's run takes a second at most.
+constexpr auto run_limit = std::chrono::seconds(30);
 
 struct Child {
     pid_t pid = -1;
@@ -44,12 +45,15 @@ struct RunResult {
     std::vector<std::string> broken;
 };
 
-bool start_child(const std::string &program, const std::string &script, Child &c)
+// 0 when the run started, else the error number of its start.
+int start_child(const std::vector<std::string> &self, const std::string &script, Child &c)
 {
+    if (self.empty())
+        return ENOENT;
     char log_name[] = "/tmp/tolmsh-sweep-XXXXXX";
     int log_fd = mkstemp(log_name);
     if (log_fd < 0)
-        return false;
+        return errno;
     c.log = log_name;
     close(log_fd);
     posix_spawn_file_actions_t actions;
@@ -58,13 +62,18 @@ bool start_child(const std::string &program, const std::string &script, Child &c
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_name, O_WRONLY | O_TRUNC, 0);
     std::string point = std::to_string(c.point);
-    std::vector<char *> argv = {const_cast<char *>(program.c_str()),
-                                const_cast<char *>("--sweep-point"), point.data(),
-                                const_cast<char *>(script.c_str()), nullptr};
-    int r = posix_spawn(&c.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    std::vector<char *> argv;
+    for (const std::string &word : self)
+        argv.push_back(const_cast<char *>(word.c_str()));
+    for (const char *arg : {"--sweep-point", point.c_str(), script.c_str()})
+        argv.push_back(const_cast<char *>(arg));
+    argv.push_back(nullptr);
+    int r = posix_spawnp(&c.pid, self[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     c.started = std::chrono::steady_clock::now();
-    return r == 0;
+    if (r != 0)
+        unlink(log_name);
+    return r;
 }
 
 bool sanitizer_line(const std::string &line)
@@ -102,7 +111,8 @@ RunResult collect(const Child &c, int status)
     if (!sanitizer.empty())
         r.broken.push_back("sanitizer report: " + sanitizer);
     if (c.timed_out)
-        r.broken.push_back("hung: the run did not end (the board never settled)");
+        r.broken.push_back("hung: the run did not end within " + std::to_string(run_limit.count()) +
+                           " s (the board never settled)");
     else if (WIFSIGNALED(status))
         r.broken.push_back(std::string("crash: the run ended on ") + strsignal(WTERMSIG(status)));
     else if (!done)
@@ -112,7 +122,8 @@ RunResult collect(const Child &c, int status)
 }
 
 // Runs the children for the given points, jobs at a time; their results by point.
-std::map<unsigned long, RunResult> run_points(const std::string &program, const std::string &script,
+std::map<unsigned long, RunResult> run_points(const std::vector<std::string> &self,
+                                              const std::string &script,
                                               const std::vector<unsigned long> &points,
                                               unsigned jobs)
 {
@@ -123,8 +134,11 @@ std::map<unsigned long, RunResult> run_points(const std::string &program, const 
         while (next < points.size() && running.size() < jobs) {
             Child c;
             c.point = points[next++];
-            if (!start_child(program, script, c)) {
-                results[c.point].broken.push_back("crash: the run could not be started");
+            if (int err = start_child(self, script, c)) {
+                results[c.point].broken.push_back(
+                    "crash: the run could not be started (" +
+                    (self.empty() ? std::string("this program's path") : self[0]) + ": " +
+                    strerror(err) + ")");
                 continue;
             }
             running.push_back(c);
@@ -154,7 +168,7 @@ std::map<unsigned long, RunResult> run_points(const std::string &program, const 
 
 } // namespace
 
-int run_sweep(const std::string &program, const std::string &script, unsigned jobs)
+int run_sweep(const std::vector<std::string> &self, const std::string &script, unsigned jobs)
 {
     if (access(script.c_str(), R_OK) != 0) {
         fprintf(stderr, "tolmsh: can't open '%s': %s\n", script.c_str(), strerror(errno));
@@ -162,7 +176,7 @@ int run_sweep(const std::string &program, const std::string &script, unsigned jo
     }
     if (jobs == 0)
         jobs = 1;
-    RunResult counting = run_points(program, script, {0}, 1)[0];
+    RunResult counting = run_points(self, script, {0}, 1)[0];
     // A BUG report that the run without a fault makes too is the script's own (a scenario that
     // shows a kernel check): only new ones count against a point.
     std::set<std::string> own;
@@ -178,7 +192,7 @@ int run_sweep(const std::string &program, const std::string &script, unsigned jo
     std::vector<unsigned long> numbers;
     for (unsigned long i = 1; i <= counting.points.size(); i++)
         numbers.push_back(i);
-    std::map<unsigned long, RunResult> results = run_points(program, script, numbers, jobs);
+    std::map<unsigned long, RunResult> results = run_points(self, script, numbers, jobs);
     for (auto &[point, r] : results)
         drop_own(r.broken);
 
@@ -203,13 +217,13 @@ int run_sweep(const std::string &program, const std::string &script, unsigned jo
 namespace tolmsh
 {
 
-int run_check(const std::string &program, const std::string &script)
+int run_check(const std::vector<std::string> &self, const std::string &script)
 {
     if (access(script.c_str(), R_OK) != 0) {
         fprintf(stderr, "tolmsh: can't open '%s': %s\n", script.c_str(), strerror(errno));
         return 2;
     }
-    RunResult r = run_points(program, script, {0}, 1)[0];
+    RunResult r = run_points(self, script, {0}, 1)[0];
     for (const std::string &b : r.broken)
         printf("%s\n", b.c_str());
     return r.broken.empty() ? 0 : 1;
