@@ -26,7 +26,7 @@
 
 struct pair {
     struct bench bench, baseline;
-    long ops;      /* a run's operations */
+    long ops; /* a run's operations */
     /*
      * Both processes of a run under SCHED_FIFO, where a woken process waits for the running one
      * to block: how many messages go before a switch is then set by the window, not by when the
@@ -36,7 +36,9 @@ struct pair {
 };
 
 #define STREAM_PAIR(size)                                                                          \
-    {{"msg-stream", msg_stream, size}, {"pipe-stream", pipe_stream, size}, 33600, 1}
+    {                                                                                              \
+        {"msg-stream", msg_stream, size}, {"pipe-stream", pipe_stream, size}, 33600, 1             \
+    }
 
 static const struct pair pairs[] = {
     {{"msg-in-flight", msg_in_flight, 5}, {"pipe-in-flight", pipe_in_flight, 5}, 5000, 0},
