@@ -9,8 +9,9 @@
 # VALUE is the benchmark's time per operation in its fastest run divided by its baseline's in the
 # baseline's fastest run (lower is better), LIMIT the highest it may be, NOTE what bounds the figure
 # where the ratios file says so; LOW and HIGH are the lowest and highest ratio of a run of the
-# benchmark to the run of its baseline in the same repetition, over PAIRS repetitions. Exit status: 0 when every figure is within its limit, 1 when one is not, 2 when the
-# build, the boot or a benchmark fails. BENCH_REAL_RUNS=FILE keeps the run lines in FILE.
+# benchmark to the run of its baseline in the same repetition, over PAIRS repetitions.
+# Exit status: 0 when every figure is within its limit, 1 when one is not, 2 when the build, the
+# boot or a benchmark fails. BENCH_REAL_RUNS=FILE keeps the run lines in FILE.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -21,6 +22,11 @@ if [ "${1:-}" = -k ]; then
     shift 2
 fi
 export BOARD_KERNEL=$kit
+"$here/install-deps.sh" board || exit 2
+if [ ! -f "$kit/vmlinux" ] || [ ! -f "$kit/build/Makefile" ]; then
+    echo "bench-real: no board kernel kit at $kit (vmlinux and build/)" >&2
+    exit 2
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,15 +48,17 @@ fi
 cp "$work/send_bench/send_bench.ko" "$modules/"
 
 "$here/board-cc" -O2 -Wall -Wextra -Werror -I"$root/linux/drv/tolm" -o "$work/real_bench" \
-    "$root"/bench/real/*.c
+    "$root"/bench/real/*.c || exit 2
 
 out=$work/run.out
 status=0
+# board-run.sh's modules, in its order, and send_bench.ko after tolm.
 BOARD_RUN_MODULES="board_events.ko tolm.ko board_msg.ko board_voice.ko board_net.ko send_bench.ko" \
     "$here/board-run.sh" -t 1800 -m "$modules" "$work/real_bench" "$@" >"$out" 2>&1 || status=$?
-grep -v '^run ' "$out" || true
 [ -z "${BENCH_REAL_RUNS:-}" ] || grep '^run ' "$out" >"$BENCH_REAL_RUNS" || true
 if [ "$status" -ne 0 ]; then
+    # What the program said, and the kernel's log after it.
+    grep -v '^run ' "$out" >&2 || true
     echo "bench-real: the benchmarks on the board failed (status $status)" >&2
     exit 2
 fi
