@@ -9,12 +9,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,6 +35,7 @@ struct pair {
     int scheduled;
 };
 
+/* 33600 messages: a whole number of every window tolm's queue allows (16, 4, 2 and 1). */
 #define STREAM_PAIR(size)                                                                          \
     {                                                                                              \
         {"msg-stream", msg_stream, size}, {"pipe-stream", pipe_stream, size}, 33600, 1             \
