@@ -48,35 +48,39 @@ static void reader(void *arg, int ack)
     }
 }
 
-static double raise_events(int out, struct events *e)
+static double raise_events(int out, struct events *e, long span)
 {
+    struct spans spans;
     struct peer peer;
-    double start;
     long i;
 
+    e->count -= e->count % span;
+    if (e->count <= 0)
+        fail("fewer events than a span of %ld", span);
     peer_start(&peer, reader, e);
-    start = now_ns();
+    spans_start(&spans, span);
     for (i = 0; i < e->count; i++) {
         write_or_fail(out, EVENT_LINE, strlen(EVENT_LINE), "an event");
         peer_wait_ack(&peer);
+        if ((i + 1) % span == 0)
+            spans_end(&spans);
     }
-    start = now_ns() - start;
     peer_finish(&peer);
-    return start / (double)e->count;
+    return spans_fastest(&spans);
 }
 
-double event_round_trip(const struct bench *bench, long ops)
+double event_round_trip(const struct bench *bench, long ops, long span)
 {
     struct events e = {-1, ops};
     int out = open_or_fail(EVENT_RAISER, O_WRONLY);
-    double ns = raise_events(out, &e);
+    double ns = raise_events(out, &e, span);
 
     (void)bench;
     close(out);
     return ns;
 }
 
-double pipe_poll_read(const struct bench *bench, long ops)
+double pipe_poll_read(const struct bench *bench, long ops, long span)
 {
     struct events e = {-1, ops};
     int p[2];
@@ -86,7 +90,7 @@ double pipe_poll_read(const struct bench *bench, long ops)
     if (pipe(p) != 0)
         fail("can't make a pipe: %m");
     e.in = p[0];
-    ns = raise_events(p[1], &e);
+    ns = raise_events(p[1], &e, span);
     close(p[0]);
     close(p[1]);
     return ns;

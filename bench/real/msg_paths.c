@@ -3,7 +3,7 @@
  * hands to tolm_snd_message, and a read of minor 0) and, for the baseline, through a pipe. The
  * reader acknowledges through a pipe of its own after every window of messages: one for a message
  * in flight; as many as tolm's queue holds when streaming through tolm, which drops what does not
- * fit; all of them at the end when streaming through a pipe.
+ * fit; a whole span's when streaming through a pipe, whose writer waits only at a span's end.
  */
 
 #include <fcntl.h>
@@ -81,71 +81,73 @@ static void reader(void *arg, int ack)
     }
 }
 
-/* The writer's side, timed from the reader's first acknowledgement to its last. */
-static double send_messages(int out, struct messages *m)
+/* The writer's side; a span ends with the acknowledgement of its last message. */
+static double send_messages(int out, struct messages *m, long span)
 {
     unsigned char bytes[TOLM_MSG_MAX_BYTES];
+    struct spans spans;
     struct peer peer;
-    double start;
     long seq;
 
-    m->count -= m->count % m->window;
-    if (m->count <= 0)
-        fail("too few messages for a window of %ld", m->window);
+    if (span % m->window != 0 || m->count < span)
+        fail("spans of %ld messages hold no whole number of windows of %ld", span, m->window);
+    m->count -= m->count % span;
     peer_start(&peer, reader, m);
-    start = now_ns();
+    spans_start(&spans, span);
     for (seq = 0; seq < m->count; seq++) {
         fill(bytes, m->size, seq);
         write_or_fail(out, bytes, (size_t)m->size, "a message");
         if ((seq + 1) % m->window == 0)
             peer_wait_ack(&peer);
+        if ((seq + 1) % span == 0)
+            spans_end(&spans);
     }
-    start = now_ns() - start;
     peer_finish(&peer);
-    return start / (double)m->count;
+    return spans_fastest(&spans);
 }
 
-static double through_tolm(const struct bench *bench, long ops, long window)
+static double through_tolm(const struct bench *bench, long ops, long span, long window)
 {
     struct messages m = {-1, bench->size, ops, window};
     int out = open_or_fail(MSG_SENDER, O_WRONLY);
-    double ns = send_messages(out, &m);
+    double ns = send_messages(out, &m, span);
 
     close(out);
     return ns;
 }
 
-static double through_pipe(const struct bench *bench, long ops, long window)
+/* Window 0: none but the span's. */
+static double through_pipe(const struct bench *bench, long ops, long span, long window)
 {
-    struct messages m = {-1, bench->size, ops, window ? window : ops};
+    struct messages m = {-1, bench->size, ops, window ? window : span};
     int p[2];
     double ns;
 
     if (pipe(p) != 0)
         fail("can't make a pipe: %m");
     m.in = p[0];
-    ns = send_messages(p[1], &m);
+    ns = send_messages(p[1], &m, span);
     close(p[0]);
     close(p[1]);
     return ns;
 }
 
-double msg_in_flight(const struct bench *bench, long ops)
+double msg_in_flight(const struct bench *bench, long ops, long span)
 {
-    return through_tolm(bench, ops, 1);
+    return through_tolm(bench, ops, span, 1);
 }
 
-double pipe_in_flight(const struct bench *bench, long ops)
+double pipe_in_flight(const struct bench *bench, long ops, long span)
 {
-    return through_pipe(bench, ops, 1);
+    return through_pipe(bench, ops, span, 1);
 }
 
-double msg_stream(const struct bench *bench, long ops)
+double msg_stream(const struct bench *bench, long ops, long span)
 {
-    return through_tolm(bench, ops, msg_window(bench->size));
+    return through_tolm(bench, ops, span, msg_window(bench->size));
 }
 
-double pipe_stream(const struct bench *bench, long ops)
+double pipe_stream(const struct bench *bench, long ops, long span)
 {
-    return through_pipe(bench, ops, 0);
+    return through_pipe(bench, ops, span, 0);
 }

@@ -3,8 +3,8 @@
  * kernel, each pair REPETITIONS times (15), the two of a pair one after the other and in turn
  * first, and prints one line a run:
  *     run NAME REPETITION NANOSECONDS
- * the time one operation took in it. SCALE multiplies the operations of every run (1).
- * tools/bench-real.sh boots the board with it and makes figures of these lines.
+ * the time one operation took in the run's fastest span. SCALE multiplies the operations of every
+ * run (1). tools/bench-real.sh boots the board with it and makes figures of these lines.
  */
 
 #include <errno.h>
@@ -26,7 +26,8 @@
 
 struct pair {
     struct bench bench, baseline;
-    long ops; /* a run's operations */
+    long ops;  /* a run's operations */
+    long span; /* the operations of a span timed on its own */
     /*
      * Both processes of a run under SCHED_FIFO, where a woken process waits for the running one
      * to block: how many messages go before a switch is then set by the window, not by when the
@@ -35,21 +36,21 @@ struct pair {
     int scheduled;
 };
 
-/* 33600 messages: a whole number of every window tolm's queue allows (16, 4, 2 and 1). */
+/* Spans of 336 messages: a whole number of every window tolm's queue allows (16, 4, 2 and 1). */
 #define STREAM_PAIR(size)                                                                          \
     {                                                                                              \
-        {"msg-stream", msg_stream, size}, {"pipe-stream", pipe_stream, size}, 33600, 1             \
+        {"msg-stream", msg_stream, size}, {"pipe-stream", pipe_stream, size}, 33600, 336, 1        \
     }
 
 static const struct pair pairs[] = {
-    {{"msg-in-flight", msg_in_flight, 5}, {"pipe-in-flight", pipe_in_flight, 5}, 5000, 0},
-    {{"msg-in-flight", msg_in_flight, 84}, {"pipe-in-flight", pipe_in_flight, 84}, 5000, 0},
+    {{"msg-in-flight", msg_in_flight, 5}, {"pipe-in-flight", pipe_in_flight, 5}, 5000, 25, 0},
+    {{"msg-in-flight", msg_in_flight, 84}, {"pipe-in-flight", pipe_in_flight, 84}, 5000, 25, 0},
     STREAM_PAIR(5),
     STREAM_PAIR(21),
     STREAM_PAIR(42),
     STREAM_PAIR(84),
-    {{"event-round-trip", event_round_trip, 0}, {"pipe-poll-read", pipe_poll_read, 0}, 5000, 0},
-    {{"send-tolm", send_tolm, 0}, {"send-minimal", send_minimal, 0}, 16000, 0},
+    {{"event-round-trip", event_round_trip, 0}, {"pipe-poll-read", pipe_poll_read, 0}, 5000, 25, 0},
+    {{"send-tolm", send_tolm, 0}, {"send-minimal", send_minimal, 0}, 16000, 0, 0},
 };
 
 static const char *running = "real_bench";
@@ -84,6 +85,29 @@ double now_ns(void)
     return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
 }
 
+void spans_start(struct spans *spans, long ops)
+{
+    spans->ops = ops;
+    spans->fastest = -1;
+    spans->start = now_ns();
+}
+
+void spans_end(struct spans *spans)
+{
+    double end = now_ns(), took = end - spans->start;
+
+    if (spans->fastest < 0 || took < spans->fastest)
+        spans->fastest = took;
+    spans->start = end;
+}
+
+double spans_fastest(const struct spans *spans)
+{
+    if (spans->fastest < 0)
+        fail("no span was timed");
+    return spans->fastest / (double)spans->ops;
+}
+
 int open_or_fail(const char *path, int flags)
 {
     int fd = open(path, flags);
@@ -115,7 +139,7 @@ static void set_policy(int policy)
         fail("can't set the scheduling policy %d: %m", policy);
 }
 
-static void run(const struct bench *bench, long ops, int repetition)
+static void run(const struct bench *bench, long ops, long span, int repetition)
 {
     char name[64];
     double ns;
@@ -126,7 +150,7 @@ static void run(const struct bench *bench, long ops, int repetition)
         snprintf(name, sizeof name, "%s", bench->name);
     running = name;
     alarm(RUN_LIMIT_S);
-    ns = bench->run(bench, ops);
+    ns = bench->run(bench, ops, span);
     alarm(0);
     printf("run %s %d %.1f\n", name, repetition, ns);
     fflush(stdout);
@@ -179,8 +203,8 @@ int main(int argc, char **argv)
 
             if (p->scheduled)
                 set_policy(SCHED_FIFO);
-            run(first, p->ops * scale, r);
-            run(first == &p->bench ? &p->baseline : &p->bench, p->ops * scale, r);
+            run(first, p->ops * scale, p->span, r);
+            run(first == &p->bench ? &p->baseline : &p->bench, p->ops * scale, p->span, r);
             if (p->scheduled)
                 set_policy(SCHED_OTHER);
         }

@@ -75,14 +75,16 @@ static double time_sends(const char *kind, long ops, int drain)
     return ns_per_call(kind);
 }
 
-double send_tolm(const struct bench *bench, long ops)
+double send_tolm(const struct bench *bench, long ops, long span)
 {
     (void)bench;
+    (void)span;
     return time_sends("tolm", ops, 1);
 }
 
-double send_minimal(const struct bench *bench, long ops)
+double send_minimal(const struct bench *bench, long ops, long span)
 {
     (void)bench;
+    (void)span;
     return time_sends("minimal", ops, 0);
 }
