@@ -82,7 +82,8 @@ awk '
             status = 2
             next
         }
-        ratio = best[$2] / best[$3]
+        # Held to its limit as printed, so that a figure is never shown within its limit and failed.
+        ratio = sprintf("%.2f", best[$2] / best[$3]) + 0
         lo = hi = -1
         pairs = 0
         for (r = 0; r < reps; r++) {
