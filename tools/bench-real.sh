@@ -11,7 +11,8 @@
 # where the ratios file says so; LOW and HIGH are the lowest and highest ratio of a run of the
 # benchmark to the run of its baseline in the same repetition, over PAIRS repetitions.
 # Exit status: 0 when every figure is within its limit, 1 when one is not, 2 when the build, the
-# boot or a benchmark fails. BENCH_REAL_RUNS=FILE keeps the run lines in FILE.
+# boot or a benchmark fails, or the kernel reports a bug. BENCH_REAL_RUNS=FILE keeps the run
+# lines in FILE.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -56,7 +57,11 @@ status=0
 BOARD_RUN_MODULES="board_events.ko tolm.ko board_msg.ko board_voice.ko board_net.ko send_bench.ko" \
     "$here/board-run.sh" -t 1800 -m "$modules" "$work/real_bench" "$@" >"$out" 2>&1 || status=$?
 [ -z "${BENCH_REAL_RUNS:-}" ] || grep '^run ' "$out" >"$BENCH_REAL_RUNS" || true
-if [ "$status" -ne 0 ]; then
+# A kernel that reported a bug under the benchmarks has no figures worth showing.
+if [ "$status" -eq 0 ] && sed -n '/^--- kernel log$/,$p' "$out" | grep -Eq 'BUG|WARNING|INFO: '; then
+    status=kernel
+fi
+if [ "$status" != 0 ]; then
     # What the program said, and the kernel's log after it.
     grep -v '^run ' "$out" >&2 || true
     echo "bench-real: the benchmarks on the board failed (status $status)" >&2
