@@ -23,8 +23,11 @@ export BOARD_KERNEL
 "$here/board-initramfs.sh" "$out/initrd.gz" "$stress" "$out/modules" "$here/.."
 log=$out/console.log
 status=0
-# The stress bounds itself well within this; a board past it has hung.
-BOARD_TIMEOUT=${BOARD_TIMEOUT:-150} "$here/board-boot.sh" "$out/initrd.gz" "$log" || {
+# An oops ends the run at once (the board restarts a second after): a kernel that has oopsed may
+# hold locks that stop everything else. The stress bounds itself well within the time limit; a
+# board past it has hung.
+BOARD_BOOT_ARGS="oops=panic" BOARD_TIMEOUT=${BOARD_TIMEOUT:-75} \
+    "$here/board-boot.sh" "$out/initrd.gz" "$log" || {
     echo "board-stress: the board did not power off; the end of its console:"
     tail -n 40 "$log"
     status=1

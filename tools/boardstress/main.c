@@ -120,7 +120,8 @@ static void unload_all(size_t loaded)
     }
 }
 
-static void run_load(const struct load *l, uint32_t seed)
+/* False when a worker is stuck in the kernel: unloading would wait on it too. */
+static bool run_load(const struct load *l, uint32_t seed)
 {
     size_t loaded = 0;
     while (loaded < NMODULES &&
@@ -128,8 +129,10 @@ static void run_load(const struct load *l, uint32_t seed)
         loaded++;
     if (loaded == NMODULES) {
         unsigned major = tolm_major();
-        if (!major)
-            init_fault("no major in /proc/driver/tolm", 0);
+        if (!major) {
+            say("stress: FAULT init: no major in /proc/driver/tolm");
+            faults++;
+        }
         make_nodes(major);
         struct supervision s;
         uint32_t began = now_ms();
@@ -137,11 +140,15 @@ static void run_load(const struct load *l, uint32_t seed)
         say("stress: %s: %u ms; %u worker starts, %u signals, %u stops, %u kills", l->tolm_params,
             now_ms() - began, s.starts, s.signals, s.stops, s.kills);
         faults += s.faults + s.stuck;
-        /* A task stuck in the kernel: give the hung-task detector the time to show where. */
-        if (s.stuck)
+        if (s.stuck) {
+            /* Time for the hung-task detector to show where it is stuck. */
             sleep_ms(3 * HUNG_TASK_SECONDS * 1000);
+            say("stress: the modules stay loaded: a worker is stuck in the kernel");
+            return false;
+        }
     }
     unload_all(loaded);
+    return true;
 }
 
 static void summary(void)
@@ -165,8 +172,10 @@ static void summary(void)
         t.iterations, t.opens, t.reads, t.messages, t.snapshots, t.polls, t.ioctls, t.sent,
         t.interrupted);
     /* A run that checked next to nothing proves nothing. */
-    if (t.messages < 100 || t.snapshots < 20 || t.ioctls < 200)
-        init_fault("too little was checked", 0);
+    if (t.messages < 100 || t.snapshots < 20 || t.ioctls < 200) {
+        say("stress: FAULT init: too little was checked");
+        faults++;
+    }
 }
 
 static void bring_up(void)
@@ -197,7 +206,8 @@ __attribute__((noreturn)) void stress_main(void)
     say("stress: begin");
     uint32_t began = now_ms();
     for (size_t i = 0; i < sizeof loads / sizeof loads[0]; i++)
-        run_load(&loads[i], 0x9e3779b9u * (uint32_t)(i + 1));
+        if (!run_load(&loads[i], 0x9e3779b9u * (uint32_t)(i + 1)))
+            break;
     summary();
     say("stress: %s in %u ms", faults ? "FAILED" : "passed", now_ms() - began);
     sys_power_off();

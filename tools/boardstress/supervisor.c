@@ -5,7 +5,7 @@
 #include "sysx.h"
 
 /* How long the workers of a run have, at most, whatever their count: the run is bounded. */
-#define RUN_LIMIT_MS 25000
+#define RUN_LIMIT_MS 15000
 /* How long a killed worker may take to end before it counts as stuck in the kernel. */
 #define END_LIMIT_MS 3000
 
