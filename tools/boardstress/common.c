@@ -10,6 +10,7 @@
 struct shared *shared;
 struct worker *self;
 struct counts *mine;
+volatile uint32_t signals_caught;
 
 static uint32_t rand_state = 1;
 

@@ -50,6 +50,8 @@ struct worker {
 /* The worker in this process (valid in workers only). */
 extern struct worker *self;
 extern struct counts *mine;
+/* Signals this process's handlers caught: a call they interrupted may have been restarted. */
+extern volatile uint32_t signals_caught;
 
 /* Each worker's body: runs a few dozen iterations, then exits 0 (closing its files). */
 __attribute__((noreturn)) void sender_main(void);

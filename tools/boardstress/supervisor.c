@@ -21,6 +21,7 @@ _Static_assert(NWORKERS <= WORKERS_MAX, "a counts slot for every worker");
 static void on_signal(int sig)
 {
     (void)sig;
+    signals_caught++;
 }
 
 /* SIGUSR1 ends a sleeping call with EINTR or restarts it, as the process chose at its start;

@@ -113,8 +113,10 @@ void events_main(void)
             mine->polls++;
             expect("poll", r, ANY, ERR(EINTR));
             note_interrupted(r);
-            /* Pending, and only a read of this file clears it. */
-            if (r > 0 && read_snapshot(fd, SNAPSHOT) == 0)
+            /* Pending, and only a read of this file clears it; but a read that a signal
+             * interrupted after it took an event loses that event, and may have been restarted. */
+            uint32_t caught = signals_caught;
+            if (r > 0 && read_snapshot(fd, SNAPSHOT) == 0 && signals_caught == caught)
                 fault("read after poll gave POLLIN = 0");
         } else if (k < 60) {
             read_snapshot(fd, SNAPSHOT + rand_below(25));
