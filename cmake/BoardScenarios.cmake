@@ -2,8 +2,9 @@
 # kits: the plain kernel (tests realboard/...) and the same kernel with the kernel's debug checks on
 # (realboard-debug/...). For each kit one boot of qemu-system-mips runs all of them (the test
 # PREFIX/boot), with the modules built against that kit, then each is checked as a test of its own
-# (PREFIX/NAME) against the same CHECK lines. The debug kit also runs a stress of its own
-# (realboard-debug/stress, tools/board-stress.sh). Needs the kits (the shared trees beside the
+# (PREFIX/NAME) against the same CHECK lines. The plain kit also runs a scenario that stops the
+# board (realboard/stopped-board), the debug kit a stress of its own (realboard-debug/stress,
+# tools/boardstress/CMakeLists.txt). Needs the kits (the shared trees beside the
 # repository unless TOLM_BOARD_KERNEL and TOLM_BOARD_DEBUG_KERNEL say where), qemu-system-mips and
 # cpio (BoardKits.cmake); without them the tests say so and are skipped.
 
@@ -20,14 +21,15 @@ function(add_board_kit_scenarios prefix kernel root filecheck)
     add_test(NAME ${prefix}/boot
              COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh run ${out}
                      $<TARGET_FILE:boardrun> ${root} ${ARGN})
-    set_tests_properties(${prefix}/boot PROPERTIES FIXTURES_SETUP ${prefix}
+    # The modules' build and a boot or two, each ended by the board when a scenario stops it.
+    set_tests_properties(${prefix}/boot PROPERTIES FIXTURES_SETUP ${prefix} TIMEOUT 900
                          ENVIRONMENT "BOARD_KERNEL=${kernel}")
     foreach(rel ${ARGN})
         string(REGEX REPLACE "\\.tsh$" "" name ${rel})
         add_test(NAME ${prefix}/${name}
                  COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh check ${filecheck} ${root}
                          ${rel} ${out})
-        set_tests_properties(${prefix}/${name} PROPERTIES FIXTURES_REQUIRED ${prefix})
+        set_tests_properties(${prefix}/${name} PROPERTIES FIXTURES_REQUIRED ${prefix} TIMEOUT 60)
     endforeach()
 endfunction()
 
@@ -48,4 +50,16 @@ function(add_board_scenarios root filecheck)
     add_board_kit_scenarios(realboard ${TOLM_BOARD_KERNEL} ${root} ${filecheck} ${board_scenarios})
     add_board_kit_scenarios(realboard-debug ${TOLM_BOARD_DEBUG_KERNEL} ${root} ${filecheck}
                             ${board_scenarios})
+
+    board_kit_missing(${TOLM_BOARD_KERNEL} missing)
+    if(missing)
+        return()
+    endif()
+    # A scenario that stops the board, in a run of its own after the others: its boot ends within
+    # seconds, the scenario named with its call.
+    add_test(NAME realboard/stopped-board
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/realboard/stopped-board.sh
+                     ${CMAKE_BINARY_DIR}/realboard-stopped $<TARGET_FILE:boardrun>)
+    set_tests_properties(realboard/stopped-board PROPERTIES FIXTURES_REQUIRED realboard TIMEOUT 300
+                         ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
 endfunction()

@@ -12,8 +12,10 @@ kernel=$tree/vmlinux
 size=$(wc -c < "$initrd")
 # The initramfs goes where rd_start says: this kernel reserves all memory below an initrd that
 # -initrd would put at the top of RAM.
+args="console=ttyS0 rdinit=/init rd_start=0x81000000 rd_size=$size quiet panic=1"
+args="$args${BOARD_BOOT_ARGS:+ $BOARD_BOOT_ARGS}"
 timeout "${BOARD_TIMEOUT:-300}" qemu-system-mips -M malta -m 128 -kernel "$kernel" -nographic \
     -no-reboot -nic none -vga none -monitor none \
     -device loader,file="$initrd",addr=0x01000000,force-raw=on \
-    -append "console=ttyS0 rdinit=/init rd_start=0x81000000 rd_size=$size quiet panic=1 ${BOARD_BOOT_ARGS:-}" \
+    -append "$args" \
     < /dev/null > "$log" 2>&1

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "board_stuck.h"
 #include "language/script_error.h"
 #include "language/numbers.h"
 #include "session.h"
@@ -135,6 +136,8 @@ void ProcessTable::run_keeping(Process &p, const std::string &what, std::shared_
         p.job = job;
         p.command = what;
         p.command_state = std::move(state);
+        session_.show_kernel_log();
+        check_board_stuck(*this);
         throw ScriptError(what + " is blocked in the kernel");
     }
     job.wait();
@@ -170,6 +173,7 @@ int ProcessTable::call(Process &p, SystemCall sc, bool background)
     show_caught(p);
     if (!p.job.finished()) {
         show(p, unfinished_line(p.call->text));
+        check_board_stuck(*this);
         if (!background)
             throw ScriptError(p.call->text.name +
                               " blocked in the kernel; it goes on in the background (use '&')");
