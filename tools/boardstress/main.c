@@ -48,7 +48,7 @@ static long read_file(const char *path, void *buf, size_t cap)
     if (fd < 0)
         return fd;
     size_t len = 0;
-    long n;
+    long n = 0;
     while (len < cap && (n = sys_read((int)fd, (char *)buf + len, cap - len)) > 0)
         len += (size_t)n;
     sys_close((int)fd);
