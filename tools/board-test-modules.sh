@@ -9,7 +9,8 @@
 # with a first line "# sources: PATH..." (directories or files of the repository: a directory's
 # Kbuild arrives as Kbuild.NAME), and may name the repository as $(TOLM_ROOT). The symbol versions
 # of tolm's exports come from tools/board-modules.sh's build into DRIVER_MODULES (by default
-# build/board-modules), when it ran: against the same kit, as the kernel checks them.
+# build/board-modules), when it ran: against the same kit, as the kernel checks them. JOBS sets the
+# build's jobs (one per CPU up to 8 by default).
 set -eu
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
@@ -60,7 +61,9 @@ done
 extra=""
 symvers=$driver/src/Module.symvers
 [ -f "$symvers" ] && extra="KBUILD_EXTRA_SYMBOLS=$symvers"
-make -s -C "$kernel" ARCH=mips CROSS_COMPILE=mips-linux-gnu- M="$src" TOLM_ROOT="$root" $extra \
+jobs=${JOBS:-}
+[ -n "$jobs" ] || { jobs=$(nproc 2>/dev/null || echo 2); [ "$jobs" -le 8 ] || jobs=8; }
+make -s -j"$jobs" -C "$kernel" ARCH=mips CROSS_COMPILE=mips-linux-gnu- M="$src" TOLM_ROOT="$root" $extra \
     modules
 for name in $names; do
     cp "$src/$name/$name.ko" "$out/"

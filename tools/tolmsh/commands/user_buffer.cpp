@@ -1,5 +1,7 @@
 #include "commands/user_buffer.h"
 
+#include <algorithm>
+
 #include "commands/errno_names.h"
 #include "language/script_error.h"
 #include "language/numbers.h"
@@ -51,8 +53,9 @@ bool parse_buffer_spec(const std::string &text, BufferSpec &spec)
     return true;
 }
 
-UserBuffer::UserBuffer(emu::Pid pid, const BufferSpec &spec, size_t size, const std::string &data)
-    : pid_(pid), spec_(spec), data_(data)
+UserBuffer::UserBuffer(emu::Pid pid, const BufferSpec &spec, size_t size, const std::string &data,
+                       int fill)
+    : pid_(pid), spec_(spec), size_(size), fill_(fill), data_(data)
 {
     size_t len = round_up(size > 0 ? size : 1);
     switch (spec.kind) {
@@ -63,8 +66,7 @@ UserBuffer::UserBuffer(emu::Pid pid, const BufferSpec &spec, size_t size, const 
         check(addr, "map");
         mapped_ = address_ = static_cast<emu::UserAddr>(addr);
         mapped_len_ = len;
-        if (!data.empty())
-            check(emu::poke(pid, address_, data.data(), data.size()), "fill");
+        put(address_, size);
         if (spec.kind == BufferSpec::ReadOnly)
             check(emu::protect(pid, address_, len, emu::prot_read), "protect");
         if (spec.kind == BufferSpec::Fault)
@@ -79,9 +81,7 @@ UserBuffer::UserBuffer(emu::Pid pid, const BufferSpec &spec, size_t size, const 
         mapped_ = static_cast<emu::UserAddr>(addr);
         mapped_len_ = usable + emu::page_size;
         address_ = mapped_ + static_cast<emu::UserAddr>(usable - spec.usable);
-        std::string fits = data.substr(0, spec.usable);
-        if (!fits.empty())
-            check(emu::poke(pid, address_, fits.data(), fits.size()), "fill");
+        put(address_, std::min(size, spec.usable));
         check(emu::protect(pid, mapped_ + static_cast<emu::UserAddr>(usable), emu::page_size,
                            emu::prot_none),
               "protect");
@@ -110,6 +110,21 @@ UserBuffer::~UserBuffer()
         emu::unmap(pid_, mapped_, mapped_len_);
 }
 
+void UserBuffer::put(emu::UserAddr addr, size_t n)
+{
+    if (fill_ < 0) {
+        n = std::min(n, data_.size());
+        if (n > 0)
+            check(emu::poke(pid_, addr, data_.data(), n), "fill");
+        return;
+    }
+    const std::string page(emu::page_size, static_cast<char>(fill_));
+    for (size_t done = 0; done < n; done += page.size()) {
+        const size_t piece = std::min(page.size(), n - done);
+        check(emu::poke(pid_, addr + static_cast<emu::UserAddr>(done), page.data(), piece), "fill");
+    }
+}
+
 bool UserBuffer::read(size_t n, std::string &bytes) const
 {
     bytes.assign(n, '\0');
@@ -127,6 +142,10 @@ std::string UserBuffer::page_contents(emu::UserAddr addr) const
 {
     // Only fault buffers are resolved, and they start at their first page.
     size_t offset = (addr - mapped_) / emu::page_size * emu::page_size;
+    if (fill_ >= 0)
+        return offset >= size_ ? ""
+                               : std::string(std::min<size_t>(emu::page_size, size_ - offset),
+                                             static_cast<char>(fill_));
     if (offset >= data_.size())
         return "";
     return data_.substr(offset, emu::page_size);
