@@ -12,8 +12,7 @@
 #include "commands/strace.h"
 #include "terminal/prompt_signals.h"
 
-#include <emu/log.h>
-#include <emu/watchdog.h>
+#include "board/emulation.h"
 
 namespace tolmsh
 {
@@ -31,7 +30,7 @@ std::mutex running_lock;
 std::string running;
 
 // A stuck task that is no process of the session.
-std::string task_text(const emu::CpuStuck &s)
+std::string task_text(const CpuStuck &s)
 {
     if (s.pid == 0)
         return "a timer or interrupt (" + s.name + ")";
@@ -39,7 +38,7 @@ std::string task_text(const emu::CpuStuck &s)
 }
 
 // What the stuck task is in: its call with the arguments known when it started, or its command.
-std::string in_flight(ProcessTable &processes, const emu::CpuStuck &s)
+std::string in_flight(ProcessTable &processes, const CpuStuck &s)
 {
     for (const auto &p : processes.all()) {
         if (p->pid != s.pid || p->ended)
@@ -67,13 +66,13 @@ void write_all(const std::string &text)
 
 std::string board_stuck_in(ProcessTable &processes)
 {
-    std::optional<emu::CpuStuck> s = emu::cpu_stuck();
+    std::optional<CpuStuck> s = processes.board().cpu_stuck();
     return s ? in_flight(processes, *s) : "";
 }
 
 void check_board_stuck(ProcessTable &processes)
 {
-    std::optional<emu::CpuStuck> s = emu::cpu_stuck();
+    std::optional<CpuStuck> s = processes.board().cpu_stuck();
     if (!s || noticed.load() >= s->report)
         return;
     noticed.store(s->report);
@@ -87,12 +86,16 @@ void note_running(const std::string &line)
     running = line;
 }
 
-void end_when_console_stuck()
+void end_when_console_stuck(Board &board)
 {
-    emu::on_cpu_stuck([] {
+    // Only the emulated board runs kernel code on the console's own thread.
+    Emulation *emulation = board.emulated();
+    if (!emulation)
+        return;
+    emulation->on_cpu_stuck([&board] {
         auto until = std::chrono::steady_clock::now() + notice_time;
         for (;;) {
-            std::optional<emu::CpuStuck> now = emu::cpu_stuck();
+            std::optional<CpuStuck> now = board.cpu_stuck();
             if (!now || noticed.load() >= now->report)
                 return;
             if (std::chrono::steady_clock::now() >= until)
@@ -101,7 +104,7 @@ void end_when_console_stuck()
         }
         put_terminal_back();
         // The report's lines, from its headline on.
-        std::vector<emu::LogLine> lines = emu::log_since(0);
+        std::vector<LogLine> lines = board.log_since(0);
         size_t first = lines.size();
         for (size_t i = lines.size(); i-- > 0;)
             if (lines[i].text.rfind("BUG: soft lockup", 0) == 0) {
@@ -111,7 +114,7 @@ void end_when_console_stuck()
         std::string text;
         for (size_t i = first; i < lines.size(); i++)
             text += "kernel: <" + std::to_string(lines[i].level) + ">" + lines[i].text + "\n";
-        std::optional<emu::CpuStuck> s = emu::cpu_stuck();
+        std::optional<CpuStuck> s = board.cpu_stuck();
         std::string command;
         {
             std::lock_guard<std::mutex> hold(running_lock);
@@ -124,9 +127,9 @@ void end_when_console_stuck()
     });
 }
 
-int leave_board(int status)
+int leave_board(Board &board, int status)
 {
-    if (!emu::cpu_stuck())
+    if (!board.cpu_stuck())
         return status;
     std::fflush(nullptr);
     _exit(status);

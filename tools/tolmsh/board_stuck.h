@@ -12,6 +12,7 @@
 namespace tolmsh
 {
 
+class Board;
 class ProcessTable;
 
 struct BoardStuck : std::runtime_error {
@@ -29,10 +30,10 @@ void note_running(const std::string &line);
 // For a console whose own thread may be the stuck one (its tick runs a timer that spins): when no
 // BoardStuck was thrown soon after a report, the watchdog's thread shows the report on standard
 // error and ends the program with status 1.
-void end_when_console_stuck();
+void end_when_console_stuck(Board &board);
 // Ends the program at once when the CPU is stuck (nothing can shut that board down); else returns
 // the status.
-int leave_board(int status);
+int leave_board(Board &board, int status);
 
 } // namespace tolmsh
 

@@ -14,12 +14,9 @@
 #include "terminal/prompt_signals.h"
 #include "programs/host_programs.h"
 
-#include <emu/boot.h>
-#include <emu/clock.h>
-#include <emu/log.h>
-#include <emu/process.h>
-#include <emu/signal.h>
-#include <emu/watchdog.h>
+#include "board/board_numbers.h"
+#include "board/emulated_board.h"
+#include "board/emulation.h"
 
 namespace tolmsh
 {
@@ -48,13 +45,13 @@ std::string prefix_hint(const std::string &word)
 
 } // namespace
 
-Session::Session(Output &output) : out(output)
+Session::Session(Output &output, std::unique_ptr<Board> board)
+    : out(output), board_(board ? std::move(board) : make_emulated_board())
 {
-    emu::boot();
     processes_ = std::make_unique<ProcessTable>(*this);
     programs_ = std::make_unique<HostPrograms>(*this);
-    log_mark_ = emu::log_mark();
-    bugs_before_ = emu::log_bug_count();
+    log_mark_ = board_->log_mark();
+    bugs_before_ = board_->bug_count();
 }
 
 Session::~Session()
@@ -66,7 +63,7 @@ Session::~Session()
 void Session::end()
 {
     // Code stuck on the CPU keeps the board: nothing of it can be shown or taken down.
-    if (emu::cpu_stuck())
+    if (board_->cpu_stuck())
         return;
     report();
     programs_.reset();
@@ -192,16 +189,16 @@ void Session::report()
 {
     // A host program running its own code is user code the board waits for.
     do {
-        emu::settle();
+        board_->settle();
         show_kernel_log();
         check_board_stuck(*processes_);
-        if (emu::cpu_stuck())
+        if (board_->cpu_stuck())
             return;
         processes_->report();
     } while (programs_->step());
     // The session is the shell's: when its process ends, so does the session.
     if (processes_->shell().ended && !exit_requested) {
-        std::optional<emu::Outcome> end = emu::termination(processes_->shell().pid);
+        std::optional<Outcome> end = board_->termination(processes_->shell().pid);
         exit_requested = true;
         exit_status = end && end->killed() ? 128 + end->signal : end ? end->status : 0;
     }
@@ -212,23 +209,23 @@ void Session::make_interactive()
     interactive_ = true;
     options.real_clock = true;
     options.console_loglevel = 7;
-    for (int sig : {emu::board_SIGTERM, emu::board_SIGINT, emu::board_SIGQUIT})
-        processes_->set_signal_action(processes_->shell(), sig, emu::Disposition::ignore);
+    for (int sig : {board_SIGTERM, board_SIGINT, board_SIGQUIT})
+        processes_->set_signal_action(processes_->shell(), sig, Disposition::ignore);
 }
 
 void Session::show_kernel_log()
 {
-    long bugs = emu::log_bug_count() - bugs_before_;
+    long bugs = board_->bug_count() - bugs_before_;
     bool new_bugs = bugs > bug_reports;
     bug_reports = bugs;
-    std::vector<emu::LogLine> lines = emu::log_since(log_mark_);
+    std::vector<LogLine> lines = board_->log_since(log_mark_);
     // A line left open is in the log already: it is shown as it is so far, and what is added to
     // it later shows when it comes.
-    std::optional<emu::LogLine> open = emu::log_open();
+    std::optional<LogLine> open = board_->log_open();
     if (open && !open->text.empty())
         lines.push_back(*open);
-    std::vector<emu::LogLine> shown;
-    for (emu::LogLine l : lines) {
+    std::vector<LogLine> shown;
+    for (LogLine l : lines) {
         if (l.seq == log_mark_ && !open_shown_.empty() && l.text.starts_with(open_shown_)) {
             l.text.erase(0, open_shown_.size());
             if (l.text.empty())
@@ -236,26 +233,26 @@ void Session::show_kernel_log()
         }
         shown.push_back(std::move(l));
     }
-    log_mark_ = emu::log_mark();
+    log_mark_ = board_->log_mark();
     open_shown_ = open ? open->text : "";
     if (options.log || new_bugs) {
-        for (const emu::LogLine &l : shown)
+        for (const LogLine &l : shown)
             out.line("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
     } else {
-        for (const emu::LogLine &l : shown)
+        for (const LogLine &l : shown)
             if (l.level < options.console_loglevel)
                 out.line(l.text + "\n");
     }
     // The console's output is the kernel's to give, which a stuck CPU cannot.
-    if (processes_ && !emu::cpu_stuck())
-        show_console_output(out, *processes_);
+    if (processes_ && !board_->cpu_stuck())
+        show_console_output(out, *board_, *processes_);
 }
 
 void Session::wait_while_stuck()
 {
     out.err("tolmsh: ^C gives the prompt back; the board stays unusable while its CPU is stuck\n");
     // A person's wait, on the real clock.
-    while (emu::cpu_stuck() && !interrupt_pending() && !ending_signal())
+    while (board_->cpu_stuck() && !interrupt_pending() && !ending_signal())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (interrupt_pending()) {
         clear_interrupt();
@@ -268,10 +265,11 @@ void Session::follow_real_time()
 {
     using clock = std::chrono::steady_clock;
     clock::time_point now = clock::now();
-    // A stuck CPU takes no tick.
-    if (emu::cpu_stuck())
+    // A stuck CPU takes no tick; a real board's clock runs by itself.
+    if (board_->cpu_stuck())
         return;
-    if (!options.real_clock || !clock_started_) {
+    Emulation *emulation = board_->emulated();
+    if (!emulation || !options.real_clock || !clock_started_) {
         real_time_ = now;
         clock_started_ = true;
         return;
@@ -282,7 +280,7 @@ void Session::follow_real_time()
     if (ticks == 0)
         return;
     real_time_ += std::chrono::milliseconds(ticks * 10);
-    emu::advance_ticks(ticks);
+    emulation->advance_ticks(ticks);
     // Between commands, at the prompt: a report of a stuck CPU is shown there.
     try {
         report();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "board/board.h"
 #include "terminal/output.h"
 
 namespace tolmsh
@@ -35,7 +36,8 @@ struct Options {
 class Session
 {
   public:
-    explicit Session(Output &output);
+    // Drives the board given, or a fresh emulated one.
+    explicit Session(Output &output, std::unique_ptr<Board> board = nullptr);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -80,6 +82,7 @@ class Session
 
     Output &out;
     Options options;
+    Board &board() { return *board_; }
     ProcessTable &processes() { return *processes_; }
     HostPrograms &programs() { return *programs_; }
 
@@ -99,6 +102,7 @@ class Session
     struct Expansions expansions();
 
     std::map<std::string, std::string> variables_;
+    std::unique_ptr<Board> board_; // outlives the processes, whose memory it holds
     std::unique_ptr<ProcessTable> processes_;
     std::unique_ptr<HostPrograms> programs_;
     int depth_ = 0; // nesting of $(command)

@@ -6,8 +6,6 @@
 #include "language/script_error.h"
 #include "session.h"
 
-#include <emu/log.h>
-
 namespace tolmsh
 {
 
@@ -52,7 +50,7 @@ int dmesg(Session &s, Invocation &call)
     }
     // The kernel's buffer as it holds it: each line after its level, "<6>text\n"; the oldest
     // line may have lost its beginning to the ring.
-    std::string text = emu::log_buffer();
+    std::string text = s.board().log_buffer();
     if (options.has('s')) {
         long long size = 0;
         if (!parse_integer(options.value('s'), size, 0, 1LL << 30))
@@ -65,7 +63,7 @@ int dmesg(Session &s, Invocation &call)
         text += '\n';
     s.out.out(options.has('r') ? text : without_levels(text));
     if (options.has('c'))
-        emu::log_clear();
+        s.board().log_clear();
     return 0;
 }
 

@@ -7,8 +7,6 @@
 #include "programs/host_programs.h"
 #include "session.h"
 
-#include <emu/process.h>
-
 namespace tolmsh
 {
 
@@ -32,7 +30,7 @@ int run(Session &s, Invocation &call)
     if (call.background)
         return 0;
     s.report();
-    std::optional<emu::Outcome> end = emu::termination(p.process->pid);
+    std::optional<Outcome> end = s.board().termination(p.process->pid);
     p.foreground = false;
     if (!end)
         throw ScriptError(p.process->name +

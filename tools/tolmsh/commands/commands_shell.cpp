@@ -7,8 +7,7 @@
 #include "language/numbers.h"
 #include "commands/processes.h"
 #include "session.h"
-
-#include <emu/watchdog.h>
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
@@ -73,7 +72,7 @@ int set(Session &s, Invocation &call)
         s.out.out("echo " + on_off(s.options.echo) + "\n");
         s.out.out("strsize " + std::to_string(s.options.strsize) + "\n");
         s.out.out(std::string("clock ") + (s.options.real_clock ? "real" : "virtual") + "\n");
-        s.out.out("softlockup " + std::to_string(emu::softlockup_thresh()) + "\n");
+        s.out.out("softlockup " + std::to_string(s.board().softlockup_thresh()) + "\n");
         for (const auto &[name, value] : s.variables())
             s.out.out(name + "=" + value + "\n");
         return 0;
@@ -101,7 +100,7 @@ int set(Session &s, Invocation &call)
         long long n = 0;
         if (!parse_integer(value, n, 0, 3600))
             throw ScriptError("set: bad soft-lockup limit '" + value + "'");
-        emu::set_softlockup_thresh(static_cast<unsigned long>(n));
+        s.board().set_softlockup_thresh(static_cast<unsigned long>(n));
     } else {
         throw ScriptError("set: unknown option '" + option + "'");
     }
@@ -144,7 +143,7 @@ int exit_command(Session &s, Invocation &call)
         SystemCall sc;
         sc.text.name = "exit";
         sc.text.in = {std::to_string(code)};
-        sc.enter = [code]() -> long { emu::sys_exit(code); };
+        sc.enter = {board_NR_exit, {static_cast<std::uint32_t>(code)}};
         sc.ends_process = true;
         return s.processes().call(*call.process, std::move(sc), call.background);
     }

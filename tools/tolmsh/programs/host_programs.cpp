@@ -21,9 +21,7 @@
 #include "session.h"
 #include "terminal/prompt_signals.h"
 
-#include <emu/errno.h>
-#include <emu/process.h>
-#include <emu/signal.h>
+#include "board/board_numbers.h"
 
 extern char **environ;
 
@@ -212,7 +210,7 @@ HostProgram &HostPrograms::start(const std::vector<std::string> &argv, const std
     if (s.error != 0) {
         // As a shell's child that could not execute the program.
         session_.out.err("run: can't execute '" + argv[0] + "': " + strerror(s.error) + "\n");
-        emu::exit_process(process.pid, 127);
+        session_.board().exit_process(process.pid, 127);
         p->done = true;
         close(p->socket);
         close(p->output);
@@ -236,7 +234,7 @@ bool HostPrograms::step()
 bool HostPrograms::step(HostProgram &p)
 {
     // The board process ended (a signal): the program goes with it.
-    if (emu::termination(p.process->pid)) {
+    if (session_.board().termination(p.process->pid)) {
         ::kill(p.host_pid, SIGKILL);
         end(p);
         return true;
@@ -255,7 +253,7 @@ bool HostPrograms::step(HostProgram &p)
             return false; // the session ends, and the program with it
         if (p.foreground && interrupt_pending()) {
             clear_interrupt();
-            emu::kill(p.process->pid, emu::board_SIGINT);
+            session_.board().kill(p.process->pid, board_SIGINT);
             return true;
         }
         // At a terminal the wait looks at the flags again now and then: a ^C may come just
@@ -307,7 +305,7 @@ void HostPrograms::serve(HostProgram &p)
         session_.processes().call(*p.process, std::move(sc), true);
     } catch (const ScriptError &e) {
         session_.out.err(e.what() + std::string("\n"));
-        reply(-emu::board_EIO, "");
+        reply(-board_EIO, "");
     }
 }
 
@@ -351,21 +349,21 @@ void HostPrograms::end(HostProgram &p)
         close(p.output);
     p.socket = p.output = -1;
     p.done = true;
-    const emu::Pid pid = p.process->pid;
-    if (emu::termination(pid))
+    const Pid pid = p.process->pid;
+    if (session_.board().termination(pid))
         return;
     if (WIFEXITED(status)) {
-        emu::exit_process(pid, WEXITSTATUS(status));
+        session_.board().exit_process(pid, WEXITSTATUS(status));
         return;
     }
     // Killed on the host (a fault, a signal from outside): the board process dies of the same
     // signal, or of SIGKILL where it would not.
     int sig = host_numbers::board_signal(WTERMSIG(status));
     if (sig != 0)
-        emu::kill(pid, sig);
-    emu::settle();
-    if (!emu::termination(pid))
-        emu::kill(pid, emu::board_SIGKILL);
+        session_.board().kill(pid, sig);
+    session_.board().settle();
+    if (!session_.board().termination(pid))
+        session_.board().kill(pid, board_SIGKILL);
 }
 
 } // namespace tolmsh

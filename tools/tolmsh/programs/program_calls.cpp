@@ -13,9 +13,7 @@
 #include "language/script_error.h"
 #include "session.h"
 
-#include <emu/errno.h>
-#include <emu/fcntl.h>
-#include <emu/fs.h>
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
@@ -25,15 +23,16 @@ namespace
 
 using board_call::Request;
 
-std::string address_text(emu::UserAddr addr)
+std::string address_text(UserAddr addr)
 {
     return addr == 0 ? "NULL" : hex(addr);
 }
 
 // The buffer of a call: as many bytes as the program may use (the page after them unmapped), or
 // the null pointer it passed.
-std::shared_ptr<UserBuffer> program_buffer(Process &p, const Request &rq, std::uint32_t size,
-                                           std::uint32_t usable, const std::string &data)
+std::shared_ptr<UserBuffer> program_buffer(Session &s, Process &p, const Request &rq,
+                                           std::uint32_t size, std::uint32_t usable,
+                                           const std::string &data)
 {
     BufferSpec spec;
     if (rq.null) {
@@ -42,7 +41,8 @@ std::shared_ptr<UserBuffer> program_buffer(Process &p, const Request &rq, std::u
         spec.kind = BufferSpec::Short;
         spec.usable = usable;
     }
-    return std::make_shared<UserBuffer>(p.pid, spec, usable < size ? usable : size, data);
+    return std::make_shared<UserBuffer>(s.board(), p.pid, spec, usable < size ? usable : size,
+                                        data);
 }
 
 std::string bytes_text(const Session &s, const UserBuffer &b, size_t n)
@@ -61,42 +61,85 @@ std::string contents(const UserBuffer &b, size_t n)
     return b.read(n, bytes) ? bytes : std::string();
 }
 
+std::uint32_t word(long value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+
 // The new descriptor of an open or dup, numbered as the host descriptor the program's library
 // holds for it: the descriptors below are filled with copies until the number comes, and the
 // copies closed again. Those calls are the library's business, not the program's, and not shown.
-long renumber(long fd, long number)
+class Renumbered : public UserProgram
 {
-    if (fd < 0 || fd == number)
-        return fd;
-    std::vector<long> held;
-    long copy;
-    while ((copy = emu::sys_dup(static_cast<int>(fd))) >= 0 && copy < number)
-        held.push_back(copy);
-    for (long h : held)
-        emu::sys_close(static_cast<int>(h));
-    emu::sys_close(static_cast<int>(fd));
-    if (copy == number)
-        return number;
-    if (copy >= 0)
-        emu::sys_close(static_cast<int>(copy));
-    return copy < 0 ? copy : -emu::board_EMFILE;
-}
+  public:
+    Renumbered(Syscall call, long number) : call_(call), number_(number) {}
 
-SystemCall open_call(Session &s, const Request &rq, const std::string &path, CallReply reply)
+    bool next(Board &, std::optional<long> previous, Syscall &call) override
+    {
+        if (!previous) {
+            call = call_;
+            return true;
+        }
+        switch (step_) {
+        case made:
+            if (*previous < 0 || *previous == number_) {
+                result_ = *previous;
+                return false;
+            }
+            fd_ = *previous;
+            step_ = copying;
+            break;
+        case copying:
+            if (*previous >= 0 && *previous < number_) {
+                held_.push_back(*previous);
+                break;
+            }
+            result_ = *previous == number_ ? number_ : *previous < 0 ? *previous : -board_EMFILE;
+            held_.push_back(fd_);
+            if (*previous >= 0 && *previous != number_)
+                held_.push_back(*previous);
+            step_ = closing;
+            break;
+        case closing:
+            break;
+        }
+        if (step_ == copying) {
+            call = {board_NR_dup, {word(fd_)}};
+            return true;
+        }
+        if (held_.empty())
+            return false;
+        call = {board_NR_close, {word(held_.front())}};
+        held_.erase(held_.begin());
+        return true;
+    }
+
+    long result() const override { return result_; }
+
+  private:
+    Syscall call_;
+    long number_;
+    enum { made, copying, closing } step_ = made;
+    long fd_ = -1, result_ = 0;
+    std::vector<long> held_;
+};
+
+SystemCall open_call(Session &s, Process &p, const Request &rq, const std::string &path,
+                     CallReply reply)
 {
     const std::uint32_t flags = rq.arg[0], mode = rq.arg[1];
     const long number = rq.arg[board_call::number_arg];
     SystemCall sc;
     sc.text.name = "open";
     sc.text.in = {quote_text(path, s.options.strsize), open_flags_string(flags)};
-    if (flags & emu::board_O_CREAT) {
+    if (flags & board_O_CREAT) {
         char m[16];
         snprintf(m, sizeof m, "%#o", mode);
         sc.text.in.push_back(m);
     }
-    sc.enter = [path, flags, mode, number] {
-        return renumber(emu::sys_open(path.c_str(), static_cast<int>(flags), mode), number);
-    };
+    sc.strings = std::make_shared<UserStrings>(s.board(), p.pid, std::vector<std::string>{path});
+    sc.program = std::make_shared<Renumbered>(
+        Syscall{board_NR_open, {(*sc.strings)[0], flags, mode}}, number);
     sc.leave = [reply](long result, CallText &, std::string &) { reply(result, ""); };
     return sc;
 }
@@ -109,9 +152,10 @@ SystemCall descriptor_call(const char *name, const Request &rq, CallReply reply)
     SystemCall sc;
     sc.text.name = name;
     sc.text.in = {std::to_string(fd)};
-    sc.enter = [fd, number, dup] {
-        return dup ? renumber(emu::sys_dup(fd), number) : emu::sys_close(fd);
-    };
+    if (dup)
+        sc.program = std::make_shared<Renumbered>(Syscall{board_NR_dup, {word(fd)}}, number);
+    else
+        sc.enter = {board_NR_close, {word(fd)}};
     sc.leave = [reply](long result, CallText &, std::string &) { reply(result, ""); };
     return sc;
 }
@@ -120,13 +164,13 @@ SystemCall read_call(Session &s, Process &p, const Request &rq, CallReply reply)
 {
     const int fd = rq.fd;
     const std::uint32_t count = rq.arg[0], usable = rq.arg[1];
-    auto buffer = program_buffer(p, rq, count, usable, "");
-    const emu::UserAddr addr = buffer->address();
+    auto buffer = program_buffer(s, p, rq, count, usable, "");
+    const UserAddr addr = buffer->address();
     SystemCall sc;
     sc.text.name = "read";
     sc.text.in = {std::to_string(fd)};
     sc.text.has_out = true;
-    sc.enter = [fd, addr, count] { return emu::sys_read(fd, addr, count); };
+    sc.enter = {board_NR_read, {word(fd), addr, count}};
     sc.leave = [&s, buffer, count, usable, reply](long result, CallText &text, std::string &) {
         text.out = {result >= 0 ? bytes_text(s, *buffer, static_cast<size_t>(result))
                                 : address_text(buffer->address()),
@@ -143,12 +187,12 @@ SystemCall write_call(Session &s, Process &p, const Request &rq, const std::stri
 {
     const int fd = rq.fd;
     const std::uint32_t count = rq.arg[0], usable = rq.arg[1];
-    auto buffer = program_buffer(p, rq, count, usable, data);
-    const emu::UserAddr addr = buffer->address();
+    auto buffer = program_buffer(s, p, rq, count, usable, data);
+    const UserAddr addr = buffer->address();
     SystemCall sc;
     sc.text.name = "write";
     sc.text.in = {std::to_string(fd), bytes_text(s, *buffer, count), std::to_string(count)};
-    sc.enter = [fd, addr, count] { return emu::sys_write(fd, addr, count); };
+    sc.enter = {board_NR_write, {word(fd), addr, count}};
     sc.leave = [reply](long result, CallText &, std::string &) { reply(result, ""); };
     sc.buffer = buffer;
     return sc;
@@ -164,19 +208,19 @@ SystemCall lseek_call(const Request &rq, CallReply reply)
     sc.text.name = "lseek";
     sc.text.in = {std::to_string(fd), std::to_string(offset),
                   whence >= 0 && whence < 3 ? whences[whence] : std::to_string(whence)};
-    sc.enter = [fd, offset, whence] { return emu::sys_lseek(fd, offset, whence); };
+    sc.enter = {board_NR_lseek, {word(fd), word(offset), word(whence)}};
     sc.leave = [reply](long result, CallText &, std::string &) { reply(result, ""); };
     return sc;
 }
 
 std::string entries_text(const std::string &bytes, bool revents)
 {
-    std::vector<emu::PollFd> fds(bytes.size() / sizeof(emu::PollFd));
+    std::vector<PollFd> fds(bytes.size() / sizeof(PollFd));
     if (!fds.empty())
-        memcpy(fds.data(), bytes.data(), fds.size() * sizeof(emu::PollFd));
+        memcpy(fds.data(), bytes.data(), fds.size() * sizeof(PollFd));
     std::string out = "[";
     bool first = true;
-    for (const emu::PollFd &f : fds) {
+    for (const PollFd &f : fds) {
         if (revents && f.revents == 0)
             continue;
         out += first ? "" : ", ";
@@ -187,19 +231,21 @@ std::string entries_text(const std::string &bytes, bool revents)
     return out + "]";
 }
 
-SystemCall poll_call(Process &p, const Request &rq, const std::string &entries, CallReply reply)
+SystemCall poll_call(Session &s, Process &p, const Request &rq, const std::string &entries,
+                     CallReply reply)
 {
     const std::uint32_t nfds = rq.arg[0];
     const auto timeout = static_cast<std::int32_t>(rq.arg[1]);
-    if (entries.size() != nfds * sizeof(emu::PollFd))
+    if (entries.size() != nfds * sizeof(PollFd))
         throw ScriptError("poll: " + std::to_string(nfds) + " entries in " +
                           std::to_string(entries.size()) + " bytes");
-    auto buffer = std::make_shared<UserBuffer>(p.pid, BufferSpec{}, entries.size(), entries);
-    const emu::UserAddr addr = buffer->address();
+    auto buffer =
+        std::make_shared<UserBuffer>(s.board(), p.pid, BufferSpec{}, entries.size(), entries);
+    const UserAddr addr = buffer->address();
     SystemCall sc;
     sc.text.name = "poll";
     sc.text.in = {entries_text(entries, false), std::to_string(nfds), std::to_string(timeout)};
-    sc.enter = [addr, nfds, timeout] { return emu::sys_poll(addr, nfds, timeout); };
+    sc.enter = {board_NR_poll, {addr, nfds, word(timeout)}};
     sc.leave = [buffer, size = entries.size(), reply](long result, CallText &text, std::string &) {
         std::string now = contents(*buffer, size);
         if (result == 0)
@@ -223,13 +269,13 @@ SystemCall ioctl_call(Session &s, Process &p, const Request &rq, const std::stri
     if (size == 0) {
         const std::uint32_t value = rq.arg[1];
         sc.text.in.push_back(value < 0x10000 ? std::to_string(value) : hex(value));
-        sc.enter = [fd, cmd, value] { return emu::sys_ioctl(fd, cmd, value); };
+        sc.enter = {board_NR_ioctl, {word(fd), cmd, value}};
         sc.leave = [reply](long result, CallText &, std::string &) { reply(result, ""); };
         return sc;
     }
-    auto buffer = program_buffer(p, rq, size, usable, data);
-    const emu::UserAddr addr = buffer->address();
-    sc.enter = [fd, cmd, addr] { return emu::sys_ioctl(fd, cmd, addr); };
+    auto buffer = program_buffer(s, p, rq, size, usable, data);
+    const UserAddr addr = buffer->address();
+    sc.enter = {board_NR_ioctl, {word(fd), cmd, addr}};
     // tolm's records are decoded as the console's own ioctl decodes them.
     const size_t record_size = control_record_size(cmd);
     std::string record;
@@ -268,7 +314,7 @@ SystemCall program_call(Session &s, Process &p, const Request &rq, const std::st
 {
     switch (rq.op) {
     case board_call::op_open:
-        return open_call(s, rq, data, std::move(reply));
+        return open_call(s, p, rq, data, std::move(reply));
     case board_call::op_close:
         return descriptor_call("close", rq, std::move(reply));
     case board_call::op_dup:
@@ -280,7 +326,7 @@ SystemCall program_call(Session &s, Process &p, const Request &rq, const std::st
     case board_call::op_lseek:
         return lseek_call(rq, std::move(reply));
     case board_call::op_poll:
-        return poll_call(p, rq, data, std::move(reply));
+        return poll_call(s, p, rq, data, std::move(reply));
     case board_call::op_ioctl:
         return ioctl_call(s, p, rq, data, std::move(reply));
     }
