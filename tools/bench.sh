@@ -5,17 +5,12 @@
 # "spread NAME LOW HIGH PAIRS": the lowest and highest ratio of one repetition of the benchmark to
 # the same repetition of its baseline (of the same arguments), over PAIRS such pairs. Arguments go
 # to every benchmark program (--benchmark_filter=..., --benchmark_repetitions=N, ...).
-# "tools/bench.sh real" prints the same lines for the board's real kernel under QEMU
-# (tools/board-bench.sh).
 # Exit status: 0 when every figure reaches its limit, 1 when one misses it, 2 when a benchmark
 # program fails or a figure has no runs to compare. JOBS sets the build's jobs (one per CPU).
 set -eu
 cd "$(dirname "$0")/.."
-# "real": the figures of the board's real kernel instead (tools/board-bench.sh).
-if [ "${1:-}" = real ]; then
-    shift
-    exec tools/board-bench.sh "$@"
-fi
+# "tools/bench.sh real [OPTIONS]": the figures of the board's real kernel (tools/bench-real.sh).
+[ "${1:-}" != real ] || { shift; exec tools/bench-real.sh "$@"; }
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 tools/install-deps.sh host
 cmake --preset release >/dev/null
