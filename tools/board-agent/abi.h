@@ -2,15 +2,16 @@
 #define BOARD_AGENT_ABI_H
 
 /* The board's user ABI as the agent itself uses it: 32-bit big-endian MIPS, o32, Linux 2.6.32.
- * Error numbers, signals and open flags come from the board's tables (the asm .def tables); the system
- * call numbers and record layouts below are the ones the agent's own work needs. */
+ * Error numbers, signals and open flags come from the board's tables (the asm .def tables); the
+ * system call numbers and record layouts below are the ones the agent's own work needs. */
 
 #include <stddef.h>
 #include <stdint.h>
 
 #define BOARD_ERRNO(name, number, text) AGENT_##name = number,
 #define BOARD_ERRNO_ALIAS(name, same)
-enum { AGENT_ERRNO_NONE = 0,
+enum {
+    AGENT_ERRNO_NONE = 0,
 #include "errno.def"
 };
 #undef BOARD_ERRNO
@@ -18,7 +19,8 @@ enum { AGENT_ERRNO_NONE = 0,
 
 #define BOARD_SIGNAL(name, number) AGENT_##name = number,
 #define BOARD_SIGNAL_CONSTANT(name, value)
-enum { AGENT_SIGNAL_NONE = 0,
+enum {
+    AGENT_SIGNAL_NONE = 0,
 #include "signal.def"
 };
 #undef BOARD_SIGNAL

@@ -14,14 +14,14 @@
 #define CHANNEL_FD 1023
 
 #define MAX_CHILDREN 32
-#define SLOT_SIZE    (1u << 20)
+#define SLOT_SIZE    (2u << 20)
 
 enum child_request_kind { CHILD_CALL = 1, CHILD_SPAWN = 2, CHILD_SIGACTION = 3 };
 enum child_message_kind { CHILD_RESULT = 1, CHILD_CAUGHT = 2 };
 
 struct child_request {
     uint32_t kind;
-    struct agent_call call; /* CHILD_CALL */
+    struct agent_call call;              /* CHILD_CALL */
     uint32_t signal, disposition, flags; /* CHILD_SIGACTION */
     char name[16];                       /* CHILD_SPAWN: the new process's name */
 };

@@ -103,9 +103,9 @@ static long call(const struct agent_call *c)
     void *protected = (void *)(uintptr_t)c->protect_address;
     if (c->protect_length)
         sys_mprotect(protected, c->protect_length, (int)c->protect_prot);
-    long result = board_syscall((long)c->nr, (long)c->args[0], (long)c->args[1],
-                                (long)c->args[2], (long)c->args[3], (long)c->args[4],
-                                (long)c->args[5], (long)c->args[6]);
+    long result =
+        board_syscall((long)c->nr, (long)c->args[0], (long)c->args[1], (long)c->args[2],
+                      (long)c->args[3], (long)c->args[4], (long)c->args[5], (long)c->args[6]);
     if (c->protect_length)
         sys_mprotect(protected, c->protect_length, PROT_READ | PROT_WRITE);
     return result;

@@ -169,8 +169,14 @@ static char state_of(int pid)
 static bool timed_sleep(const char *wchan)
 {
     static const char *const timed[] = {
-        "msleep",         "msleep_interruptible", "synchronize_rcu",  "synchronize_sched",
-        "synchronize_net", "rcu_barrier",         "rcu_barrier_sched", "flush_workqueue",
+        "msleep",
+        "msleep_interruptible",
+        "synchronize_rcu",
+        "synchronize_sched",
+        "synchronize_net",
+        "rcu_barrier",
+        "rcu_barrier_sched",
+        "flush_workqueue",
         "flush_scheduled_work",
     };
     for (size_t i = 0; i < sizeof timed / sizeof timed[0]; i++)
@@ -430,13 +436,46 @@ long child_end(int pid)
     return -AGENT_ETIMEDOUT;
 }
 
-uint8_t *child_memory(int pid, uint32_t address, uint32_t length)
+/* True when every byte of the range is mapped in the process with the protection asked for, as
+ * /proc/PID/maps lists its mappings ("00400000-00401000 r-xp ..."), in address order. */
+static bool mapped(int pid, uint32_t address, uint32_t length, bool write)
+{
+    static char maps[16384];
+    char path[40];
+    proc_path(path, pid, "maps");
+    if (read_small_file(path, maps, sizeof maps) <= 0)
+        return false;
+    uint64_t at = address, end = (uint64_t)address + length;
+    for (const char *line = maps; *line && at < end;) {
+        uint64_t start = 0, stop = 0;
+        const char *p = line;
+        for (; *p && *p != '-'; p++)
+            start = start * 16 + (uint64_t)(*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
+        for (p += *p == '-'; *p && *p != ' '; p++)
+            stop = stop * 16 + (uint64_t)(*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
+        bool allowed = *p == ' ' && p[1] == 'r' && (!write || p[2] == 'w');
+        if (start <= at && at < stop) {
+            if (!allowed)
+                return false;
+            at = stop;
+        }
+        while (*line && *line != '\n')
+            line++;
+        line += *line == '\n';
+    }
+    return at >= end;
+}
+
+uint8_t *child_memory(int pid, uint32_t address, uint32_t length, bool write)
 {
     for (int i = 0; i < MAX_CHILDREN; i++) {
         if (!table[i].used || table[i].pid != pid)
             continue;
         uint32_t base = (uint32_t)(uintptr_t)slot_of(i);
         if (address < base || address - base > SLOT_SIZE || length > SLOT_SIZE - (address - base))
+            return NULL;
+        /* The agent's own view of the slot is always writable: the process's may not be. */
+        if (length > 0 && !mapped(pid, address, length, write))
             return NULL;
         return (uint8_t *)(uintptr_t)address;
     }

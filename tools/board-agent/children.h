@@ -5,6 +5,7 @@
  * (protocol.h) taken in since the host last asked. Every result is >= 0 or minus the board's
  * error number. */
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #include "protocol.h"
@@ -18,9 +19,10 @@ long child_call(const struct agent_call *c);
 long child_sigaction(int pid, uint32_t sig, uint32_t disposition, uint32_t flags);
 /* Kills the process and waits until it is reaped: its wait status. */
 long child_end(int pid);
-/* The process's own memory from address for length bytes, where the agent shares it; NULL
- * when that range is not the process's to reach. */
-uint8_t *child_memory(int pid, uint32_t address, uint32_t length);
+/* The process's memory from address for length bytes, where the agent shares it (its slot);
+ * NULL when the range is outside the slot, or a byte of it is not mapped in the process with
+ * the protection asked for (readable; writable too for write). */
+uint8_t *child_memory(int pid, uint32_t address, uint32_t length, bool write);
 
 /* Waits until every task but the agent sleeps or has ended; then hands out the events taken in
  * since the last time (at most cap, the rest wait) and the calls still going on. */

@@ -50,9 +50,12 @@ enum agent_type {
      * board but the agent sleeps or has ended, then gives what happened since the last settle
      * (agent_event, in order) and the calls still going on (agent_pending). */
     AGENT_SETTLE = 6,
-    /* -> {pid, address, length}  <- {result, bytes...}: bytes of a process's memory. */
+    /* -> {pid, address, length}  <- {result, bytes...}: bytes of a process's memory, within
+     * its slot (the shared memory the agent reaches); -EFAULT outside it, or where the process
+     * cannot read them. */
     AGENT_PEEK = 7,
-    /* -> {pid, address, length, bytes...}  <- {result} */
+    /* -> {pid, address, length, bytes...}  <- {result}: as AGENT_PEEK, where the process
+     * could write them. */
     AGENT_POKE = 8,
     /* -> {follow links, path...}  <- {result, agent_stat words} */
     AGENT_STAT = 9,

@@ -6,7 +6,7 @@
 #include "link.h"
 #include "sys.h"
 
-#define SYS_fstat64 NR(215)
+#define SYS_fstat64        NR(215)
 #define SYSLOG_READ        2
 #define SYSLOG_READ_ALL    3
 #define SYSLOG_READ_CLEAR  4
@@ -143,7 +143,7 @@ static void peek(struct request *in, struct reply *out)
     uint32_t pid = word(in), address = word(in), length = word(in);
     if (in->bad)
         return;
-    uint8_t *memory = child_memory((int)pid, address, length);
+    uint8_t *memory = child_memory((int)pid, address, length, false);
     if (!memory || length > reply_room(out) - 4) {
         reply_word(out, (uint32_t)-AGENT_EFAULT);
         return;
@@ -159,7 +159,7 @@ static void poke(struct request *in, struct reply *out)
         in->bad = true;
         return;
     }
-    uint8_t *memory = child_memory((int)pid, address, length);
+    uint8_t *memory = child_memory((int)pid, address, length, true);
     if (!memory) {
         reply_word(out, (uint32_t)-AGENT_EFAULT);
         return;
@@ -180,9 +180,10 @@ static void stat(struct request *in, struct reply *out)
     reply_word(out, (uint32_t)r);
     if (r < 0)
         return;
-    const uint32_t words[] = {st.dev,  (uint32_t)st.ino,  st.mode,   st.nlink,         st.uid,
-                              st.gid,  st.rdev,           (uint32_t)st.size, st.blksize,
-                              (uint32_t)st.blocks,        st.times[0], st.times[2], st.times[4]};
+    const uint32_t words[] = {
+        st.dev,      (uint32_t)st.ino, st.mode,           st.nlink,   st.uid,
+        st.gid,      st.rdev,          (uint32_t)st.size, st.blksize, (uint32_t)st.blocks,
+        st.times[0], st.times[2],      st.times[4]};
     for (size_t i = 0; i < sizeof words / sizeof words[0]; i++)
         reply_word(out, words[i]);
 }
@@ -217,7 +218,9 @@ static void readdir(struct request *in, struct reply *out)
             entries++;
         }
     sys_close((int)fd);
-    agent_put32(out->data + count_at, got < 0 ? (uint32_t)got : out->overflow ? (uint32_t)-AGENT_E2BIG : entries);
+    agent_put32(out->data + count_at, got < 0         ? (uint32_t)got
+                                      : out->overflow ? (uint32_t)-AGENT_E2BIG
+                                                      : entries);
 }
 
 static long read_text(const char *path, char *buf, size_t cap)
@@ -330,12 +333,15 @@ static void read_file(struct request *in, struct reply *out)
     reply_word(out, 0);
     long total = 0, n;
     /* /proc files give a page or so at a time: read until the end. */
-    while (reply_room(out) > 0 && (n = sys_read((int)fd, out->data + out->length, reply_room(out))) > 0) {
+    while (reply_room(out) > 0 &&
+           (n = sys_read((int)fd, out->data + out->length, reply_room(out))) > 0) {
         out->length += (uint32_t)n;
         total += n;
     }
     sys_close((int)fd);
-    agent_put32(out->data + count_at, (uint32_t)(n < 0 ? n : reply_room(out) == 0 ? -AGENT_E2BIG : total));
+    agent_put32(out->data + count_at, (uint32_t)(n < 0                  ? n
+                                                 : reply_room(out) == 0 ? -AGENT_E2BIG
+                                                                        : total));
 }
 
 /* init_module of NAME.ko from the initramfs, read whole into memory of its own. */
@@ -362,7 +368,8 @@ static void insmod(struct request *in, struct reply *out)
     long image = r;
     size_t size = r < 0 ? 0 : (size_t)st.size;
     if (r >= 0) {
-        image = sys_mmap(NULL, size ? size : 1, PROT_READ | PROT_WRITE, 0x002 | MAP_ANONYMOUS, -1, 0);
+        image =
+            sys_mmap(NULL, size ? size : 1, PROT_READ | PROT_WRITE, 0x002 | MAP_ANONYMOUS, -1, 0);
         r = image < 0 && image > -4096 ? image : 0;
     }
     for (size_t got = 0; r >= 0 && got < size;) {
@@ -418,12 +425,14 @@ static void syslog(struct request *in, struct reply *out)
 typedef void handler(struct request *in, struct reply *out);
 
 static handler *const handlers[] = {
-    [AGENT_HELLO] = hello,         [AGENT_SPAWN] = spawn,   [AGENT_CALL] = call,
-    [AGENT_SIGACTION] = sigaction, [AGENT_KILL] = kill,     [AGENT_SETTLE] = settle,
-    [AGENT_PEEK] = peek,           [AGENT_POKE] = poke,     [AGENT_STAT] = stat,
-    [AGENT_READDIR] = readdir,     [AGENT_FILES] = files,   [AGENT_READ_FILE] = read_file,
-    [AGENT_INSMOD] = insmod,       [AGENT_RMMOD] = rmmod,   [AGENT_SYSLOG] = syslog,
-    [AGENT_END] = end,
+    [AGENT_HELLO] = hello,   [AGENT_SPAWN] = spawn,
+    [AGENT_CALL] = call,     [AGENT_SIGACTION] = sigaction,
+    [AGENT_KILL] = kill,     [AGENT_SETTLE] = settle,
+    [AGENT_PEEK] = peek,     [AGENT_POKE] = poke,
+    [AGENT_STAT] = stat,     [AGENT_READDIR] = readdir,
+    [AGENT_FILES] = files,   [AGENT_READ_FILE] = read_file,
+    [AGENT_INSMOD] = insmod, [AGENT_RMMOD] = rmmod,
+    [AGENT_SYSLOG] = syslog, [AGENT_END] = end,
 };
 
 bool serve_request(const struct agent_header *h, const uint8_t *payload)

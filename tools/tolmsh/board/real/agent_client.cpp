@@ -2,11 +2,13 @@
 
 #include "protocol.h"
 
-namespace tolmsh::real {
+namespace tolmsh::real
+{
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 // A request's longest wait: the agent settles for up to about 30 s.
 constexpr std::chrono::milliseconds request_timeout = 60s;
@@ -165,10 +167,8 @@ int32_t AgentClient::read_file(const std::string &path, std::string &data)
 
 int32_t AgentClient::insmod(const std::string &module, const std::string &params)
 {
-    return ask(AGENT_INSMOD, Message()
-                                 .word(static_cast<uint32_t>(params.size()))
-                                 .string(module)
-                                 .bytes(params))
+    return ask(AGENT_INSMOD,
+               Message().word(static_cast<uint32_t>(params.size())).string(module).bytes(params))
         .result();
 }
 

@@ -12,7 +12,8 @@
 
 #include "agent_link.h"
 
-namespace tolmsh::real {
+namespace tolmsh::real
+{
 
 struct AgentHello {
     uint32_t version;
@@ -74,7 +75,8 @@ struct OpenFile {
 
 enum class Disposition : uint32_t { Default = 0, Ignore = 1, Catch = 2 };
 
-class AgentClient {
+class AgentClient
+{
   public:
     explicit AgentClient(std::unique_ptr<AgentLink> link) : link_(std::move(link)) {}
 

@@ -8,7 +8,8 @@
 
 #include "protocol.h"
 
-namespace tolmsh::real {
+namespace tolmsh::real
+{
 
 using Clock = std::chrono::steady_clock;
 

@@ -6,20 +6,20 @@
 
 #include <chrono>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace tolmsh::real {
+#include "board/board.h"
+
+namespace tolmsh::real
+{
 
 // The real board failed: it does not answer, does not boot, or answered what it must not.
-class BoardError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+using tolmsh::BoardError;
 
 // A request's words and then its variable part; a reply read the same way.
-class Message {
+class Message
+{
   public:
     Message &word(uint32_t w);
     Message &bytes(const std::string &b);
@@ -30,7 +30,8 @@ class Message {
     std::string data_;
 };
 
-class Reader {
+class Reader
+{
   public:
     explicit Reader(std::string data) : data_(std::move(data)) {}
     uint32_t word();
@@ -43,7 +44,8 @@ class Reader {
     size_t at_ = 0;
 };
 
-class AgentLink {
+class AgentLink
+{
   public:
     explicit AgentLink(int fd) : fd_(fd) {}
     ~AgentLink();

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-namespace tolmsh::real {
+namespace tolmsh::real
+{
 
-namespace {
+namespace
+{
 
 void pad4(std::string &s)
 {

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
-namespace tolmsh::real {
+namespace tolmsh::real
+{
 
-class Initramfs {
+class Initramfs
+{
   public:
     void directory(const std::string &path, unsigned mode = 0755);
     void file(const std::string &path, const std::string &data, unsigned mode = 0644);

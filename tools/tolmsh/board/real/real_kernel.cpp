@@ -17,12 +17,14 @@
 
 #include "initramfs.h"
 
-namespace tolmsh::real {
+namespace tolmsh::real
+{
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 // The initramfs goes where rd_start says: this kernel reserves all memory below an initrd that
 // -initrd would put at the top of RAM.
@@ -93,8 +95,7 @@ int listen_at(const std::string &path)
         int e = errno;
         if (fd >= 0)
             close(fd);
-        throw BoardError("cannot listen for the board's line at " + path + ": " +
-                         std::strerror(e));
+        throw BoardError("cannot listen for the board's line at " + path + ": " + std::strerror(e));
     }
     return fd;
 }
@@ -177,18 +178,17 @@ RealKernel::~RealKernel()
 void RealKernel::start_qemu(const KernelOptions &options, const std::string &initrd_size)
 {
     std::string kernel = (fs::path(options.kit) / "vmlinux").string();
-    std::string loader = "loader,file=" + dir_ + "/initrd.cpio,addr=" + initrd_address +
-                         ",force-raw=on";
+    std::string loader =
+        "loader,file=" + dir_ + "/initrd.cpio,addr=" + initrd_address + ",force-raw=on";
     std::string append = std::string("console=ttyS0 rdinit=/init rd_start=") +
                          initrd_kernel_address + " rd_size=" + initrd_size + " quiet";
     std::string console = "file:" + dir_ + "/console.log";
     std::string line = "socket,id=agent,path=" + dir_ + "/agent.sock";
-    std::vector<std::string> args = {options.qemu, "-M",       "malta",  "-m",   "128",
-                                     "-kernel",    kernel,     "-display", "none", "-no-reboot",
-                                     "-nic",       "none",     "-vga",   "none", "-monitor",
-                                     "none",       "-serial",  console,  "-chardev", line,
-                                     "-serial",    "chardev:agent", "-device", loader,
-                                     "-append",    append};
+    std::vector<std::string> args = {
+        options.qemu,    "-M",      "malta",      "-m",      "128",      "-kernel", kernel,
+        "-display",      "none",    "-no-reboot", "-nic",    "none",     "-vga",    "none",
+        "-monitor",      "none",    "-serial",    console,   "-chardev", line,      "-serial",
+        "chardev:agent", "-device", loader,       "-append", append};
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());

@@ -12,7 +12,8 @@
 
 #include "agent_client.h"
 
-namespace tolmsh::real {
+namespace tolmsh::real
+{
 
 struct KernelOptions {
     std::string kit;                      // the board kit: its vmlinux boots
@@ -22,7 +23,8 @@ struct KernelOptions {
     std::chrono::milliseconds boot_timeout = std::chrono::seconds(60);
 };
 
-class RealKernel {
+class RealKernel
+{
   public:
     // Boots the board and checks the agent's version; BoardError when qemu or the kit is
     // missing, or the board does not answer in time.

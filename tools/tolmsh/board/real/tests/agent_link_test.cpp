@@ -8,7 +8,8 @@
 #include "agent_link.h"
 #include "protocol.h"
 
-namespace {
+namespace
+{
 
 using namespace tolmsh::real;
 using namespace std::chrono_literals;
@@ -25,7 +26,8 @@ std::string word(uint32_t w)
     return Message().word(w).data();
 }
 
-class AgentLinkTest : public testing::Test {
+class AgentLinkTest : public testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -68,7 +70,8 @@ TEST_F(AgentLinkTest, TheReplyIsFoundBehindNoiseDamagedFramesAndLateReplies)
     EXPECT_EQ(h.length, 8u);
     std::string damaged = frame(AGENT_KILL | AGENT_REPLY, seq, word(1));
     damaged.back() ^= 1;
-    answer("<6>kernel noise\r\n" + damaged + "TOLM" + frame(AGENT_KILL | AGENT_REPLY, seq - 1, word(2)) +
+    answer("<6>kernel noise\r\n" + damaged + "TOLM" +
+           frame(AGENT_KILL | AGENT_REPLY, seq - 1, word(2)) +
            frame(AGENT_KILL | AGENT_REPLY, seq, word(3)));
     std::string payload;
     ASSERT_TRUE(link->receive(seq, AGENT_KILL, std::chrono::steady_clock::now() + 5s, payload));

@@ -8,13 +8,14 @@
 
 #include "real_kernel.h"
 
-namespace {
+namespace
+{
 
 using namespace tolmsh::real;
 
 // The board's numbers the cases use: o32 system calls, MIPS errors, signals and flags.
 constexpr uint32_t nr_write = 4004, nr_open = 4005, nr_close = 4006, nr_getpid = 4020,
-                   nr_pause = 4029, nr_read = 4003;
+                   nr_pause = 4029, nr_read = 4003, nr_mprotect = 4125;
 constexpr int32_t eintr = 4, efault = 14, enoent = 2, esrch = 3, ebusy = 16;
 constexpr int sigterm = 15, sigusr1 = 16;
 constexpr uint32_t o_wronly = 1, o_rdonly = 0, o_nonblock = 0x80, prot_read = 1;
@@ -27,7 +28,8 @@ std::string env(const char *name)
     return v ? v : "";
 }
 
-class RealKernelTest : public testing::Test {
+class RealKernelTest : public testing::Test
+{
   protected:
     static void SetUpTestSuite()
     {
@@ -183,6 +185,14 @@ TEST_F(RealKernelTest, MemoryOutsideAProcesssSlotIsRefused)
     EXPECT_EQ(back, "abc");
     EXPECT_EQ(agent().peek(p.pid, p.slot_address - 1, 2, back), -efault);
     EXPECT_EQ(agent().poke(p.pid, board->hello().unmapped_address, "x"), -efault);
+    // The process's own protection holds, though the agent's view of the slot is writable.
+    uint32_t page = p.slot_address + 8192;
+    EXPECT_EQ(call(p.pid, nr_mprotect, {page, 4096, prot_read}), 0);
+    EXPECT_EQ(agent().poke(p.pid, page + 4000, "ab"), -efault);
+    EXPECT_EQ(agent().poke(p.pid, page - 1, "ab"), -efault);
+    EXPECT_EQ(agent().peek(p.pid, page - 1, 2, back), 2);
+    EXPECT_EQ(call(p.pid, nr_mprotect, {page, 4096, 0}), 0);
+    EXPECT_EQ(agent().peek(p.pid, page - 1, 2, back), -efault);
     end(p);
     EXPECT_EQ(agent().peek(p.pid, p.slot_address, 1, back), -efault);
 }
