@@ -79,7 +79,7 @@ Settled AgentClient::settle()
     return s;
 }
 
-int32_t AgentClient::sigaction(int pid, int sig, Disposition d, uint32_t sa_flags)
+int32_t AgentClient::sigaction(int pid, int sig, AgentDisposition d, uint32_t sa_flags)
 {
     return ask(AGENT_SIGACTION, Message()
                                     .word(static_cast<uint32_t>(pid))

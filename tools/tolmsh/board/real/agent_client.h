@@ -73,7 +73,7 @@ struct OpenFile {
     std::string target;
 };
 
-enum class Disposition : uint32_t { Default = 0, Ignore = 1, Catch = 2 };
+enum class AgentDisposition : uint32_t { Default = 0, Ignore = 1, Catch = 2 };
 
 class AgentClient
 {
@@ -85,7 +85,7 @@ class AgentClient
     Spawned spawn(const std::string &name, int parent = 0);
     int32_t call(const CallRequest &c);
     Settled settle();
-    int32_t sigaction(int pid, int sig, Disposition d, uint32_t sa_flags = 0);
+    int32_t sigaction(int pid, int sig, AgentDisposition d, uint32_t sa_flags = 0);
     int32_t kill(int pid, int sig);
     int32_t end(int pid); // the wait status
     int32_t peek(int pid, uint32_t address, uint32_t length, std::string &bytes);

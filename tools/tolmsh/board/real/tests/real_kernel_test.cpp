@@ -121,7 +121,7 @@ TEST_F(RealKernelTest, BadBuffersFault)
 TEST_F(RealKernelTest, BlockedCallIsInterruptedByACaughtSignal)
 {
     Spawned p = spawn("sleeper");
-    EXPECT_EQ(agent().sigaction(p.pid, sigusr1, Disposition::Catch), 0);
+    EXPECT_EQ(agent().sigaction(p.pid, sigusr1, AgentDisposition::Catch), 0);
     EXPECT_EQ(agent().call({p.pid, nr_pause, {}}), 0);
     Settled s = agent().settle();
     EXPECT_TRUE(s.events.empty());
@@ -131,7 +131,7 @@ TEST_F(RealKernelTest, BlockedCallIsInterruptedByACaughtSignal)
     EXPECT_EQ(s.pending[0].state, 'S');
     // A process in a call takes no other request.
     EXPECT_EQ(agent().call({p.pid, nr_getpid, {}}), -ebusy);
-    EXPECT_EQ(agent().sigaction(p.pid, sigterm, Disposition::Ignore), -ebusy);
+    EXPECT_EQ(agent().sigaction(p.pid, sigterm, AgentDisposition::Ignore), -ebusy);
 
     EXPECT_EQ(agent().kill(p.pid, sigusr1), 0);
     s = agent().settle();
