@@ -8,9 +8,11 @@
 
 #include "board/board_numbers.h"
 
-namespace tolmsh::real {
+namespace tolmsh::real
+{
 
-namespace {
+namespace
+{
 
 // Where the agent keeps the module files in the initramfs (AGENT_INSMOD's NAME.ko).
 const std::string module_dir = "/agent/modules/";
@@ -53,8 +55,8 @@ std::string base_name(const std::string &path)
 
 bool bug_line(const std::string &text)
 {
-    for (const char *start : {"BUG: ", "kernel BUG at ", "WARNING: at ", "Unable to handle kernel",
-                              "Oops"})
+    for (const char *start :
+         {"BUG: ", "kernel BUG at ", "WARNING: at ", "Unable to handle kernel", "Oops"})
         if (text.rfind(start, 0) == 0)
             return true;
     return false;
@@ -143,7 +145,8 @@ int RealBoard::set_signal_action(Pid pid, int sig, Disposition disposition)
     int32_t r = agent_.sigaction(pid, sig, d, flags);
     if (r == -board_EBUSY)
         throw BoardError("on the real kernel a process sets its signal actions between its calls: "
-                         "process " + std::to_string(pid) + " is in one");
+                         "process " +
+                         std::to_string(pid) + " is in one");
     return r;
 }
 
@@ -213,8 +216,8 @@ int32_t RealBoard::make_call(Pid pid, const Syscall &call)
     std::copy(std::begin(call.args), std::end(call.args), c.args.begin());
     int32_t r = agent_.call(c);
     if (r < 0)
-        throw BoardError("process " + std::to_string(pid) + " cannot make the call: " +
-                         errno_text(r));
+        throw BoardError("process " + std::to_string(pid) +
+                         " cannot make the call: " + errno_text(r));
     return INT32_MIN; // going on: its result comes with the board's events
 }
 
@@ -333,8 +336,13 @@ long RealBoard::map(Pid pid, UserAddr addr, std::size_t len, unsigned prot, unsi
     if (flags & map_fixed) {
         // Memory of the process's own: the agent cannot reach it (peek and poke give -EFAULT).
         CallRequest c{pid, static_cast<uint32_t>(nr_mmap)};
-        c.args = {addr, size, prot, map_private | map_anonymous | map_fixed_flag,
-                  static_cast<uint32_t>(-1), 0, 0};
+        c.args = {addr,
+                  size,
+                  prot,
+                  map_private | map_anonymous | map_fixed_flag,
+                  static_cast<uint32_t>(-1),
+                  0,
+                  0};
         agent_.call(c);
         p.in_code = true;
         settle();
@@ -404,8 +412,8 @@ long RealBoard::peek(Pid pid, UserAddr addr, void *dst, std::size_t len)
     for (std::size_t at = 0; at < len;) {
         std::size_t n = std::min<std::size_t>(len - at, 32768);
         std::string bytes;
-        int32_t r = agent_.peek(pid, addr + static_cast<UserAddr>(at), static_cast<uint32_t>(n),
-                                bytes);
+        int32_t r =
+            agent_.peek(pid, addr + static_cast<UserAddr>(at), static_cast<uint32_t>(n), bytes);
         if (r < 0)
             return r;
         std::memcpy(to + at, bytes.data(), n);
@@ -455,8 +463,9 @@ std::vector<OpenFileInfo> RealBoard::open_files(Pid pid)
     std::vector<OpenFileInfo> list;
     for (const OpenFile &f : open) {
         const std::string deleted = " (deleted)";
-        bool gone = f.target.size() >= deleted.size() &&
-                    f.target.compare(f.target.size() - deleted.size(), deleted.size(), deleted) == 0;
+        bool gone =
+            f.target.size() >= deleted.size() &&
+            f.target.compare(f.target.size() - deleted.size(), deleted.size(), deleted) == 0;
         list.push_back({f.fd, gone ? "" : f.target, f.flags, f.position, false});
     }
     std::sort(list.begin(), list.end(),
@@ -549,8 +558,8 @@ void RealBoard::read_log()
             break;
         text += chunk;
     }
-    std::string open = open_line_ ? "<" + std::to_string(open_line_->level) + ">" + open_line_->text
-                                  : "";
+    std::string open =
+        open_line_ ? "<" + std::to_string(open_line_->level) + ">" + open_line_->text : "";
     open += text;
     open_line_.reset();
     size_t start = 0;

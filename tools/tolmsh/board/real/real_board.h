@@ -13,9 +13,11 @@
 #include "board/board.h"
 #include "real_kernel.h"
 
-namespace tolmsh::real {
+namespace tolmsh::real
+{
 
-class RealBoard : public Board {
+class RealBoard : public Board
+{
   public:
     explicit RealBoard(std::unique_ptr<RealKernel> kernel);
     ~RealBoard() override;

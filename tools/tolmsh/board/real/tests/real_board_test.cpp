@@ -8,13 +8,15 @@
 #include "board/board_numbers.h"
 #include "real_board.h"
 
-namespace {
+namespace
+{
 
 using namespace tolmsh;
 
 constexpr int nr_getpid = 4020, nr_pause = 4029;
 
-class RealBoardTest : public testing::Test {
+class RealBoardTest : public testing::Test
+{
   protected:
     static void SetUpTestSuite()
     {
@@ -65,8 +67,7 @@ TEST_F(RealBoardTest, ACallReturnsItsResultOnce)
     EXPECT_FALSE(board->take_end(p).has_value());
     long fd = run(p, {board_NR_open, {string_at(p, "/dev/null"), board_O_WRONLY}});
     EXPECT_GE(fd, 3);
-    EXPECT_EQ(run(p, {board_NR_open, {string_at(p, "/nothere"), board_O_RDONLY}}),
-              -board_ENOENT);
+    EXPECT_EQ(run(p, {board_NR_open, {string_at(p, "/nothere"), board_O_RDONLY}}), -board_ENOENT);
     std::vector<OpenFileInfo> open = board->open_files(p);
     ASSERT_FALSE(open.empty());
     EXPECT_EQ(open.back().fd, fd);
@@ -78,7 +79,8 @@ TEST_F(RealBoardTest, ACallReturnsItsResultOnce)
 }
 
 // A program of three calls, each made once the one before returned: open, read, close.
-class CatProgram : public UserProgram {
+class CatProgram : public UserProgram
+{
   public:
     CatProgram(UserAddr path, UserAddr buf) : path_(path), buf_(buf) {}
     bool next(Board &, std::optional<long> previous, Syscall &call) override
@@ -138,9 +140,8 @@ TEST_F(RealBoardTest, ACaughtSignalInterruptsABlockedCall)
     EXPECT_EQ(me->name, "sleeper");
     EXPECT_EQ(me->state, 'S');
     EXPECT_FALSE(me->kernel_thread);
-    EXPECT_TRUE(std::any_of(ps.begin(), ps.end(), [](const ProcessInfo &i) {
-        return i.kernel_thread;
-    }));
+    EXPECT_TRUE(
+        std::any_of(ps.begin(), ps.end(), [](const ProcessInfo &i) { return i.kernel_thread; }));
     EXPECT_EQ(board->kill(p, board_SIGUSR1), 0);
     board->settle();
     EXPECT_EQ(board->take_caught_signals(p), std::vector<int>{board_SIGUSR1});
@@ -212,8 +213,8 @@ TEST_F(RealBoardTest, AModuleLoadsThroughItsPathAndTheLogShowsIt)
         return l.text.find("count=5") != std::string::npos && l.level == 6;
     }));
     EXPECT_EQ(run(p, {board_NR_delete_module, {string_at(p, "params"), module_flag_nonblock}}), 0);
-    EXPECT_EQ(run(p, {board_NR_init_module, {string_at(p, board->module_path("nosuch")),
-                                             string_at(p, "")}}),
+    EXPECT_EQ(run(p, {board_NR_init_module,
+                      {string_at(p, board->module_path("nosuch")), string_at(p, "")}}),
               -board_ENOENT);
     EXPECT_EQ(board->bug_count(), 0);
     board->exit_process(p, 0);
