@@ -20,9 +20,8 @@
 #include "terminal/output.h"
 #include "sweep/sweep.h"
 #include "terminal/prompt_signals.h"
-
-#include <emu/fs.h>
-#include <emu/stat.h>
+#include "board/board_factory.h"
+#include "board/board_numbers.h"
 
 namespace
 {
@@ -56,18 +55,19 @@ std::string history_file()
     return std::string(home) + "/.tolmsh_history";
 }
 
-tolmsh::CompletionSources completion_sources()
+tolmsh::CompletionSources completion_sources(tolmsh::Board &board)
 {
     tolmsh::CompletionSources sources;
     for (const tolmsh::CommandGroup *group : tolmsh::command_groups())
         for (const tolmsh::Command &c : group->commands)
             sources.commands.push_back(c.name);
-    sources.list_dir = [](const std::string &dir) {
-        std::vector<emu::NodeInfo> nodes;
+    sources.list_dir = [&board](const std::string &dir) {
+        std::vector<tolmsh::NodeInfo> nodes;
         std::vector<tolmsh::CompletionSources::Entry> entries;
-        if (emu::list_dir(dir.c_str(), &nodes) == 0)
-            for (const emu::NodeInfo &n : nodes)
-                entries.push_back({n.name, (n.mode & emu::board_S_IFMT) == emu::board_S_IFDIR});
+        if (board.list_dir(dir, nodes) == 0)
+            for (const tolmsh::NodeInfo &n : nodes)
+                entries.push_back(
+                    {n.name, (n.mode & tolmsh::board_S_IFMT) == tolmsh::board_S_IFDIR});
         return entries;
     };
     return sources;
@@ -79,8 +79,8 @@ int run_prompt(tolmsh::Output &output, tolmsh::Session &session)
 {
     use_terminal_locale();
     tolmsh::catch_prompt_signals(STDIN_FILENO);
-    std::unique_ptr<tolmsh::LineEditor> editor =
-        tolmsh::open_line_editor(STDIN_FILENO, {history_file(), completion_sources()});
+    std::unique_ptr<tolmsh::LineEditor> editor = tolmsh::open_line_editor(
+        STDIN_FILENO, {history_file(), completion_sources(session.board())});
     output.set_before_write([&editor] { editor->clear_for_output(); });
     session.make_interactive();
     output.line("tolmsh: the emulated board's console; 'help' lists the commands, ^D ends it.\n");
@@ -136,7 +136,7 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::string(argv[1]).rfind("--sweep", 0) == 0)
         return sweep_main(argc, argv);
-    std::string script, commands;
+    std::string script, commands, kernel = tolmsh::board_kernels().front();
     bool have_commands = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -144,7 +144,9 @@ int main(int argc, char **argv)
             fputs(tolmsh::usage_text().c_str(), stdout);
             return 0;
         }
-        if (a == "-c" && i + 1 < argc && !have_commands) {
+        if (a == "--kernel" && i + 1 < argc) {
+            kernel = argv[++i];
+        } else if (a == "-c" && i + 1 < argc && !have_commands) {
             commands = argv[++i];
             have_commands = true;
         } else if ((a == "-" || a[0] != '-') && script.empty() && !have_commands) {
@@ -164,8 +166,14 @@ int main(int argc, char **argv)
         }
     }
 
+    std::string why;
+    std::unique_ptr<tolmsh::Board> board = tolmsh::make_board(kernel, why);
+    if (!board) {
+        fprintf(stderr, "tolmsh: %s\n", why.c_str());
+        return tolmsh::exit_script_error;
+    }
     tolmsh::Output output;
-    tolmsh::Session session(output);
+    tolmsh::Session session(output, std::move(board));
     if (have_commands) {
         tolmsh::StringSource source(commands);
         return run(session, source);

@@ -10,11 +10,9 @@
 #include "commands/redirect.h"
 #include "language/words.h"
 
-#include <emu/boot.h>
-#include <emu/clock.h>
-#include <emu/log.h>
-#include <emu/process.h>
-#include <emu/signal.h>
+#include "board/board_numbers.h"
+#include "board/emulated_board.h"
+#include "board/emulation.h"
 
 namespace tolmsh
 {
@@ -43,12 +41,12 @@ std::string prefix_hint(const std::string &word)
 
 } // namespace
 
-Session::Session(Output &output) : out(output)
+Session::Session(Output &output, std::unique_ptr<Board> board)
+    : out(output), board_(board ? std::move(board) : make_emulated_board())
 {
-    emu::boot();
     processes_ = std::make_unique<ProcessTable>(*this);
-    log_mark_ = emu::log_mark();
-    bugs_before_ = emu::log_bug_count();
+    log_mark_ = board_->log_mark();
+    bugs_before_ = board_->bug_count();
 }
 
 Session::~Session()
@@ -173,12 +171,12 @@ int Session::run_command(CommandLine &line)
 
 void Session::report()
 {
-    emu::settle();
+    board_->settle();
     show_kernel_log();
     processes_->report();
     // The session is the shell's: when its process ends, so does the session.
     if (processes_->shell().ended && !exit_requested) {
-        std::optional<emu::Outcome> end = emu::termination(processes_->shell().pid);
+        std::optional<Outcome> end = board_->termination(processes_->shell().pid);
         exit_requested = true;
         exit_status = end && end->killed() ? 128 + end->signal : end ? end->status : 0;
     }
@@ -189,23 +187,23 @@ void Session::make_interactive()
     interactive_ = true;
     options.real_clock = true;
     options.console_loglevel = 7;
-    for (int sig : {emu::board_SIGTERM, emu::board_SIGINT, emu::board_SIGQUIT})
-        processes_->set_signal_action(processes_->shell(), sig, emu::Disposition::ignore);
+    for (int sig : {board_SIGTERM, board_SIGINT, board_SIGQUIT})
+        processes_->set_signal_action(processes_->shell(), sig, Disposition::ignore);
 }
 
 void Session::show_kernel_log()
 {
-    long bugs = emu::log_bug_count() - bugs_before_;
+    long bugs = board_->bug_count() - bugs_before_;
     bool new_bugs = bugs > bug_reports;
     bug_reports = bugs;
-    std::vector<emu::LogLine> lines = emu::log_since(log_mark_);
+    std::vector<LogLine> lines = board_->log_since(log_mark_);
     // A line left open is in the log already: it is shown as it is so far, and what is added to
     // it later shows when it comes.
-    std::optional<emu::LogLine> open = emu::log_open();
+    std::optional<LogLine> open = board_->log_open();
     if (open && !open->text.empty())
         lines.push_back(*open);
-    std::vector<emu::LogLine> shown;
-    for (emu::LogLine l : lines) {
+    std::vector<LogLine> shown;
+    for (LogLine l : lines) {
         if (l.seq == log_mark_ && !open_shown_.empty() && l.text.starts_with(open_shown_)) {
             l.text.erase(0, open_shown_.size());
             if (l.text.empty())
@@ -213,25 +211,27 @@ void Session::show_kernel_log()
         }
         shown.push_back(std::move(l));
     }
-    log_mark_ = emu::log_mark();
+    log_mark_ = board_->log_mark();
     open_shown_ = open ? open->text : "";
     if (options.log || new_bugs) {
-        for (const emu::LogLine &l : shown)
+        for (const LogLine &l : shown)
             out.line("kernel: <" + std::to_string(l.level) + ">" + l.text + "\n");
     } else {
-        for (const emu::LogLine &l : shown)
+        for (const LogLine &l : shown)
             if (l.level < options.console_loglevel)
                 out.line(l.text + "\n");
     }
     if (processes_)
-        show_console_output(out, *processes_);
+        show_console_output(out, *board_, *processes_);
 }
 
 void Session::follow_real_time()
 {
     using clock = std::chrono::steady_clock;
     clock::time_point now = clock::now();
-    if (!options.real_clock || !clock_started_) {
+    // A real board's clock runs by itself.
+    Emulation *emulation = board_->emulated();
+    if (!emulation || !options.real_clock || !clock_started_) {
         real_time_ = now;
         clock_started_ = true;
         return;
@@ -242,7 +242,7 @@ void Session::follow_real_time()
     if (ticks == 0)
         return;
     real_time_ += std::chrono::milliseconds(ticks * 10);
-    emu::advance_ticks(ticks);
+    emulation->advance_ticks(ticks);
     report();
 }
 

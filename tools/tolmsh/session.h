@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "board/board.h"
 #include "terminal/output.h"
 
 namespace tolmsh
@@ -34,7 +35,8 @@ struct Options {
 class Session
 {
   public:
-    explicit Session(Output &output);
+    // Drives the board given, or a fresh emulated one.
+    explicit Session(Output &output, std::unique_ptr<Board> board = nullptr);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -75,6 +77,7 @@ class Session
 
     Output &out;
     Options options;
+    Board &board() { return *board_; }
     ProcessTable &processes() { return *processes_; }
 
     // Set by exit, and when the shell's own process ended (status 128 + N for signal N).
@@ -93,6 +96,7 @@ class Session
     struct Expansions expansions();
 
     std::map<std::string, std::string> variables_;
+    std::unique_ptr<Board> board_; // outlives the processes, whose memory it holds
     std::unique_ptr<ProcessTable> processes_;
     int depth_ = 0; // nesting of $(command)
     std::uint64_t log_mark_ = 0;

@@ -10,8 +10,7 @@
 #include "session.h"
 #include "commands/user_buffer.h"
 
-#include <emu/faults.h>
-#include <emu/memory.h>
+#include "commands/emulated_only.h"
 
 namespace tolmsh
 {
@@ -19,10 +18,11 @@ namespace tolmsh
 namespace
 {
 
-int fail(Session &, Invocation &call)
+int fail(Session &s, Invocation &call)
 {
+    Emulation &board = emulation(s, "fail", EmulatedOnly::injected_faults);
     if (call.args.size() == 2 && call.args[1] == "off") {
-        emu::clear_kmalloc_failures();
+        board.clear_kmalloc_failures();
         return 0;
     }
     if (call.args.size() < 2 || call.args.size() > 4 || call.args[1] != "kmalloc")
@@ -33,11 +33,11 @@ int fail(Session &, Invocation &call)
         n = static_cast<unsigned long>(number_argument(call, 2, "count", 1, 1LL << 32));
     if (call.args.size() > 3)
         module = call.args[3];
-    emu::fail_kmalloc_nth(n, module);
+    board.fail_kmalloc_nth(n, module);
     return 0;
 }
 
-Process *owner(Session &s, emu::Pid pid)
+Process *owner(Session &s, Pid pid)
 {
     for (const auto &p : s.processes().all())
         if (p->pid == pid && !p->ended)
@@ -47,9 +47,10 @@ Process *owner(Session &s, emu::Pid pid)
 
 int faults(Session &s, Invocation &call)
 {
+    Emulation &board = emulation(s, "faults", EmulatedOnly::user_faults);
     if (call.args.size() != 1)
         usage_error(call);
-    for (const emu::UserFault &f : emu::pending_user_faults()) {
+    for (const UserFault &f : board.pending_user_faults()) {
         Process *p = owner(s, f.pid);
         s.out.out((p ? p->name : std::to_string(f.pid)) + " " + hex(f.addr) +
                   (f.write ? " write\n" : " read\n"));
@@ -58,7 +59,7 @@ int faults(Session &s, Invocation &call)
 }
 
 // The contents a faulting page gets: what the call's buffer was to hold there.
-std::string page_contents(Process *p, emu::UserAddr addr)
+std::string page_contents(Process *p, UserAddr addr)
 {
     if (!p || !p->call || !p->call->buffer || !p->call->buffer->holds(addr))
         return "";
@@ -67,6 +68,7 @@ std::string page_contents(Process *p, emu::UserAddr addr)
 
 int resolve(Session &s, Invocation &call)
 {
+    Emulation &board = emulation(s, "resolve", EmulatedOnly::user_faults);
     std::string name;
     bool failing = false;
     for (size_t i = 1; i < call.args.size(); i++) {
@@ -81,13 +83,13 @@ int resolve(Session &s, Invocation &call)
     if (!name.empty() && !(only = s.processes().find(name)))
         throw ScriptError("resolve: no process '" + name + "'");
     int resolved = 0;
-    for (const emu::UserFault &f : emu::pending_user_faults()) {
+    for (const UserFault &f : board.pending_user_faults()) {
         Process *p = owner(s, f.pid);
         if (only && p != only)
             continue;
         std::string contents = page_contents(p, f.addr);
-        int r = failing ? emu::fail_user_fault(f.pid, f.addr)
-                        : emu::resolve_user_fault(f.pid, f.addr, contents.data(), contents.size());
+        int r = failing ? board.fail_user_fault(f.pid, f.addr)
+                        : board.resolve_user_fault(f.pid, f.addr, contents);
         if (r < 0)
             throw ScriptError("resolve: " + error_text(r));
         resolved++;

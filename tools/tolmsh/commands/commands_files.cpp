@@ -13,12 +13,8 @@
 #include "commands/processes.h"
 #include "session.h"
 #include "commands/user_buffer.h"
-
-#include <emu/fs.h>
-
-#include <emu/errno.h>
-#include <emu/fcntl.h>
-#include <emu/stat.h>
+#include "board/board_numbers.h"
+#include "commands/one_call.h"
 
 namespace tolmsh
 {
@@ -40,59 +36,24 @@ int mknod(Session &s, Invocation &call)
     numbers.args = {call.args[0], operands[2], operands[3]};
     uint32_t major = static_cast<uint32_t>(number_argument(numbers, 1, "major", 0, 4095));
     uint32_t minor = static_cast<uint32_t>(number_argument(numbers, 2, "minor", 0, 0xfffff));
-    struct Make {
-        std::string path;
-        unsigned mode;
-        uint32_t dev;
-        long result = 0;
-    };
-    auto make = std::make_shared<Make>(Make{path, mode, emu::make_dev(major, minor)});
-    s.processes().run(*call.process, "mknod", make, [](Make &m) {
-        m.result = emu::sys_mknod(m.path.c_str(), emu::board_S_IFCHR | m.mode, m.dev);
-    });
-    if (make->result < 0) {
-        s.out.err("mknod: " + path + ": " + error_text(make->result) + "\n");
+    long result = run_one_call(s, *call.process, "mknod", board_NR_mknod, {path},
+                               {board_S_IFCHR | mode, make_dev(major, minor)});
+    if (result < 0) {
+        s.out.err("mknod: " + path + ": " + error_text(result) + "\n");
         return 1;
     }
     return 0;
 }
 
-// One call on a path with a mode (which rm has no use for), in the process.
-struct PathCall {
-    long (*call)(const char *path, unsigned mode);
-    std::string path;
-    unsigned mode;
-    long result = 0;
-};
-
-long run_path_call(Session &s, Invocation &call, const std::string &what, PathCall path_call)
-{
-    auto state = std::make_shared<PathCall>(std::move(path_call));
-    s.processes().run(*call.process, what, state,
-                      [](PathCall &c) { c.result = c.call(c.path.c_str(), c.mode); });
-    return state->result;
-}
-
-long unlink_path(const char *path, unsigned)
-{
-    return emu::sys_unlink(path);
-}
-
-long make_directory(const char *path, unsigned mode)
-{
-    return emu::sys_mkdir(path, mode);
-}
-
-// rm and mkdir: one call for each path; a failure is reported and the other paths still go on.
-// A failure that `ignored` accepts is none.
+// rm and mkdir: one call (unlink, mkdir with the mode) for each path; a failure is reported and
+// the other paths still go on. A failure that `ignored` accepts is none.
 int for_each_path(Session &s, Invocation &call, const std::vector<std::string> &paths,
-                  const std::string &failed, long (*path_call)(const char *, unsigned),
-                  unsigned mode, long ignored = 0)
+                  const std::string &failed, int number, unsigned mode, long ignored = 0)
 {
     const std::string &name = call.args[0];
     int status = 0;
     for (const std::string &path : paths) {
-        long result = run_path_call(s, call, name, PathCall{path_call, path, mode});
+        long result = run_one_call(s, *call.process, name, number, {path}, {mode});
         if (result < 0 && result != ignored) {
             s.out.err(name + ": " + failed + " '" + path + "': " + error_text(result) + "\n");
             status = 1;
@@ -108,8 +69,8 @@ int rm(Session &s, Invocation &call)
     bool force = options.has('f');
     if (options.operands.empty() && !force)
         usage_error(call);
-    return for_each_path(s, call, options.operands, "can't remove", unlink_path, 0,
-                         force ? -emu::board_ENOENT : 0);
+    return for_each_path(s, call, options.operands, "can't remove", board_NR_unlink, 0,
+                         force ? -board_ENOENT : 0);
 }
 
 // The directories leading to path, then path: "/a", "/a/b" for "/a/b".
@@ -134,18 +95,18 @@ int mkdir(Session &s, Invocation &call)
     if (options.operands.empty())
         usage_error(call);
     if (!options.has('p'))
-        return for_each_path(s, call, options.operands, "can't create directory", make_directory,
+        return for_each_path(s, call, options.operands, "can't create directory", board_NR_mkdir,
                              mode);
     // The parents that -p makes get the usual mode; MODE is the last directory's.
     int status = 0;
     for (const std::string &path : options.operands) {
         for (const std::string &step : with_parents(path)) {
-            long result = run_path_call(s, call, "mkdir",
-                                        PathCall{make_directory, step, step == path ? mode : 0777});
+            long result = run_one_call(s, *call.process, "mkdir", board_NR_mkdir, {step},
+                                       {step == path ? mode : 0777});
             // Only a directory that is there already will do; a file in the way will not.
-            emu::NodeInfo node;
-            if (result == -emu::board_EEXIST && emu::stat_node(step.c_str(), &node) == 0 &&
-                (node.mode & emu::board_S_IFMT) == emu::board_S_IFDIR)
+            NodeInfo node;
+            if (result == -board_EEXIST && s.board().stat(step, node) == 0 &&
+                (node.mode & board_S_IFMT) == board_S_IFDIR)
                 continue;
             if (result < 0) {
                 s.out.err("mkdir: can't create directory '" + step + "': " + error_text(result) +
@@ -158,10 +119,10 @@ int mkdir(Session &s, Invocation &call)
     return status;
 }
 
-std::string long_entry(const emu::NodeInfo &n)
+std::string long_entry(const NodeInfo &n)
 {
     char line[512];
-    if ((n.mode & emu::board_S_IFMT) == emu::board_S_IFCHR)
+    if ((n.mode & board_S_IFMT) == board_S_IFCHR)
         snprintf(line, sizeof line, "%s    1 root     root     %4u, %3u %s",
                  mode_string(n.mode).c_str(), n.major, n.minor, n.name.c_str());
     else
@@ -172,19 +133,20 @@ std::string long_entry(const emu::NodeInfo &n)
 
 // The entries ls shows of a directory: with -a also "." and ".." and the names that begin with a
 // dot, which it hides otherwise.
-long directory_entries(const std::string &path, bool all, std::vector<emu::NodeInfo> &entries)
+long directory_entries(Board &board, const std::string &path, bool all,
+                       std::vector<NodeInfo> &entries)
 {
-    long result = emu::list_dir(path.c_str(), &entries);
+    long result = board.list_dir(path, entries);
     if (result < 0)
         return result;
     if (!all) {
-        std::erase_if(entries, [](const emu::NodeInfo &e) { return e.name[0] == '.'; });
+        std::erase_if(entries, [](const NodeInfo &e) { return e.name[0] == '.'; });
         return 0;
     }
-    emu::NodeInfo self, parent;
-    if (emu::stat_node(path.c_str(), &self) == 0)
+    NodeInfo self, parent;
+    if (board.stat(path, self) == 0)
         entries.push_back({".", self.mode, self.major, self.minor, self.size});
-    if (emu::stat_node((path + "/..").c_str(), &parent) == 0)
+    if (board.stat(path + "/..", parent) == 0)
         entries.push_back({"..", parent.mode, parent.major, parent.minor, parent.size});
     return 0;
 }
@@ -200,12 +162,12 @@ int ls(Session &s, Invocation &call)
     int status = 0;
     for (size_t i = 0; i < paths.size(); i++) {
         const std::string &path = paths[i];
-        emu::NodeInfo node;
-        long result = emu::stat_node(path.c_str(), &node);
-        bool directory = result == 0 && (node.mode & emu::board_S_IFMT) == emu::board_S_IFDIR;
-        std::vector<emu::NodeInfo> entries;
+        NodeInfo node;
+        long result = s.board().stat(path, node);
+        bool directory = result == 0 && (node.mode & board_S_IFMT) == board_S_IFDIR;
+        std::vector<NodeInfo> entries;
         if (directory && !itself)
-            result = directory_entries(path, all, entries);
+            result = directory_entries(s.board(), path, all, entries);
         else if (result == 0)
             entries.push_back({path, node.mode, node.major, node.minor, node.size});
         if (result < 0) {
@@ -217,7 +179,7 @@ int ls(Session &s, Invocation &call)
                   [](const auto &a, const auto &b) { return a.name < b.name; });
         if (paths.size() > 1 && directory && !itself)
             s.out.out((i > 0 ? "\n" : "") + path + ":\n");
-        for (const emu::NodeInfo &e : entries)
+        for (const NodeInfo &e : entries)
             s.out.out((long_form ? long_entry(e) : e.name) + "\n");
     }
     return status;
@@ -225,12 +187,51 @@ int ls(Session &s, Invocation &call)
 
 constexpr uint32_t chunk = 4096;
 
-// A file that cat reads into its buffer.
-struct CatFile {
-    std::shared_ptr<UserBuffer> buffer;
-    std::string path;
+// cat's code for one file: open, read into its buffer until the end or an error, close.
+class CatFile : public UserProgram
+{
+  public:
+    CatFile(Board &board, Pid pid, std::shared_ptr<UserBuffer> buffer, const std::string &path)
+        : buffer_(std::move(buffer)), path_(board, pid, {path})
+    {
+    }
+
+    bool next(Board &, std::optional<long> previous, Syscall &call) override
+    {
+        if (!previous) {
+            call = {board_NR_open, {path_[0], static_cast<std::uint32_t>(board_O_RDONLY)}};
+            return true;
+        }
+        if (step_ == closing)
+            return false;
+        if (step_ == opening) {
+            opened = *previous;
+            if (opened < 0)
+                return false;
+        } else {
+            got = *previous;
+            std::string part;
+            if (got > 0 && buffer_->read(static_cast<size_t>(got), part))
+                text += part;
+            else
+                step_ = closing;
+        }
+        if (step_ != closing) {
+            step_ = reading;
+            call = {board_NR_read, {static_cast<std::uint32_t>(opened), buffer_->address(), chunk}};
+        } else {
+            call = {board_NR_close, {static_cast<std::uint32_t>(opened)}};
+        }
+        return true;
+    }
+
     long opened = 0, got = 0;
     std::string text;
+
+  private:
+    std::shared_ptr<UserBuffer> buffer_;
+    UserStrings path_;
+    enum { opening, reading, closing } step_ = opening;
 };
 
 int cat(Session &s, Invocation &call)
@@ -238,24 +239,13 @@ int cat(Session &s, Invocation &call)
     if (call.args.size() < 2)
         usage_error(call);
     // The buffer too stays with a read that blocks: the kernel fills it when the read goes on.
-    auto buffer = std::make_shared<UserBuffer>(call.process->pid, BufferSpec{}, chunk, "");
+    auto buffer =
+        std::make_shared<UserBuffer>(s.board(), call.process->pid, BufferSpec{}, chunk, "");
     int status = 0;
     for (size_t i = 1; i < call.args.size(); i++) {
         const std::string &path = call.args[i];
-        auto file = std::make_shared<CatFile>(CatFile{buffer, path});
-        s.processes().run(*call.process, "cat", file, [](CatFile &f) {
-            f.opened = emu::sys_open(f.path.c_str(), emu::board_O_RDONLY);
-            if (f.opened < 0)
-                return;
-            while ((f.got = emu::sys_read(static_cast<int>(f.opened), f.buffer->address(), chunk)) >
-                   0) {
-                std::string part;
-                if (!f.buffer->read(static_cast<size_t>(f.got), part))
-                    break;
-                f.text += part;
-            }
-            emu::sys_close(static_cast<int>(f.opened));
-        });
+        auto file = std::make_shared<CatFile>(s.board(), call.process->pid, buffer, path);
+        s.processes().run(*call.process, "cat", file);
         s.out.out(file->text);
         if (file->opened < 0) {
             s.out.err("cat: can't open '" + path + "': " + error_text(file->opened) + "\n");

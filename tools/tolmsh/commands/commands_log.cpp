@@ -6,8 +6,6 @@
 #include "language/script_error.h"
 #include "session.h"
 
-#include <emu/log.h>
-
 namespace tolmsh
 {
 
@@ -16,13 +14,13 @@ namespace
 
 // The log as the kernel's buffer holds it: each line after its level, "<6>text\n", the line still
 // open included (ended, as dmesg ends its output).
-std::string log_text()
+std::string log_text(Board &board)
 {
     std::string text;
-    std::vector<emu::LogLine> lines = emu::log_since(0);
-    if (std::optional<emu::LogLine> open = emu::log_open(); open && !open->text.empty())
+    std::vector<LogLine> lines = board.log_since(0);
+    if (std::optional<LogLine> open = board.log_open(); open && !open->text.empty())
         lines.push_back(*open);
-    for (const emu::LogLine &l : lines) {
+    for (const LogLine &l : lines) {
         // Appended piece by piece: "<" + ... makes GCC 12 see an overlapping copy at -O3.
         text += '<';
         text += std::to_string(l.level);
@@ -69,7 +67,7 @@ int dmesg(Session &s, Invocation &call)
         s.options.console_loglevel = static_cast<int>(level);
         return 0;
     }
-    std::string text = log_text();
+    std::string text = log_text(s.board());
     if (options.has('s')) {
         long long size = 0;
         if (!parse_integer(options.value('s'), size, 0, 1LL << 30))
@@ -79,7 +77,7 @@ int dmesg(Session &s, Invocation &call)
     }
     s.out.out(options.has('r') ? text : without_levels(text));
     if (options.has('c'))
-        emu::log_clear();
+        s.board().log_clear();
     return 0;
 }
 

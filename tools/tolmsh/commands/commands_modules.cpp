@@ -13,11 +13,10 @@
 #include "commands/module_deps.h"
 #include "commands/processes.h"
 #include "session.h"
-
-#include <emu/modules.h>
-
-#include <emu/errno.h>
-#include <emu/fcntl.h>
+#include "board/board_numbers.h"
+#include "board/module_files.h"
+#include "commands/one_call.h"
+#include "commands/user_buffer.h"
 
 namespace tolmsh
 {
@@ -37,20 +36,20 @@ std::string module_file(const std::string &given)
 {
     if (given.find('/') != std::string::npos)
         return given;
-    return emu::module_path(without_ko(given));
+    return build_module_file(without_ko(given));
 }
 
 // busybox's words for the errors of init_module and delete_module.
 std::string module_error(long err)
 {
     switch (err) {
-    case emu::board_ENOEXEC:
+    case board_ENOEXEC:
         return "invalid module format";
-    case emu::board_ENOENT:
+    case board_ENOENT:
         return "unknown symbol in module, or unknown parameter";
-    case emu::board_ESRCH:
+    case board_ESRCH:
         return "module has wrong symbol version";
-    case emu::board_ENOSYS:
+    case board_ENOSYS:
         return "kernel does not support requested operation";
     }
     return errno_text(static_cast<int>(err));
@@ -70,16 +69,9 @@ int insmod(Session &s, Invocation &call)
     std::string params;
     for (size_t i = 2; i < call.args.size(); i++)
         params += (i > 2 ? " " : "") + call.args[i];
-    struct Load {
-        std::string path, params;
-        long result = 0;
-    };
-    auto load = std::make_shared<Load>(Load{path, params});
-    s.processes().run(*call.process, "insmod", load, [](Load &l) {
-        l.result = emu::sys_init_module(l.path.c_str(), l.params.c_str());
-    });
-    if (load->result < 0) {
-        s.out.err("insmod: can't insert '" + given + "': " + module_error(-load->result) + "\n");
+    long result = run_one_call(s, *call.process, "insmod", board_NR_init_module, {path, params});
+    if (result < 0) {
+        s.out.err("insmod: can't insert '" + given + "': " + module_error(-result) + "\n");
         return 1;
     }
     return 0;
@@ -103,24 +95,17 @@ int rmmod(Session &s, Invocation &call)
     AppletOptions options = parse_applet_options(call, "wf");
     if (options.operands.empty())
         usage_error(call);
-    unsigned int flags = emu::module_flag_nonblock | emu::module_flag_excl;
+    unsigned int flags = module_flag_nonblock | module_flag_excl;
     if (options.has('w'))
-        flags &= ~emu::module_flag_nonblock;
+        flags &= ~module_flag_nonblock;
     if (options.has('f'))
-        flags |= emu::board_O_TRUNC;
+        flags |= board_O_TRUNC;
     for (const std::string &given : options.operands) {
-        struct Unload {
-            std::string name;
-            unsigned int flags;
-            long result = 0;
-        };
-        auto unload = std::make_shared<Unload>(Unload{module_name(given), flags});
-        s.processes().run(*call.process, "rmmod", unload, [](Unload &u) {
-            u.result = emu::sys_delete_module(u.name.c_str(), u.flags);
-        });
-        if (unload->result < 0) {
-            s.out.err("rmmod: can't unload module '" + unload->name +
-                      "': " + module_error(-unload->result) + "\n");
+        const std::string name = module_name(given);
+        long result =
+            run_one_call(s, *call.process, "rmmod", board_NR_delete_module, {name}, {flags});
+        if (result < 0) {
+            s.out.err("rmmod: can't unload module '" + name + "': " + module_error(-result) + "\n");
             return 1;
         }
     }
@@ -132,7 +117,7 @@ int lsmod(Session &s, Invocation &call)
     if (call.args.size() != 1)
         usage_error(call);
     std::string text = "Module                  Size  Used by\n";
-    for (const emu::LoadedModule &m : emu::loaded_modules()) {
+    for (const LoadedModule &m : s.board().loaded_modules()) {
         std::string users;
         for (const std::string &u : m.users)
             users += (users.empty() ? "" : ",") + u;
@@ -160,21 +145,102 @@ int modinfo(Session &s, Invocation &call)
             status = 1;
             continue;
         }
-        std::optional<emu::ModuleInformation> info = emu::modinfo(path.c_str());
-        for (const std::string &line :
-             emu::modinfo_lines(path.c_str(), info.value_or(emu::ModuleInformation{})))
+        std::optional<ModuleInformation> info = module_information(path);
+        for (const std::string &line : modinfo_lines(path, info.value_or(ModuleInformation{})))
             s.out.out(line + "\n");
     }
     return status;
 }
 
-std::set<std::string> loaded_names()
+std::set<std::string> loaded_names(Board &board)
 {
     std::set<std::string> names;
-    for (const emu::LoadedModule &m : emu::loaded_modules())
+    for (const LoadedModule &m : board.loaded_modules())
         names.insert(m.name);
     return names;
 }
+
+// modprobe's code: what the module needs that is not loaded yet, each loaded after the modules it
+// needs, then the module with its parameters. Which are loaded is read as the code begins.
+class ModprobeLoad : public UserProgram
+{
+  public:
+    ModprobeLoad(Board &board, Pid pid, std::shared_ptr<const ModuleDeps> deps,
+                 const std::string &name, const std::string &params)
+        : board_(board), pid_(pid), deps_(std::move(deps)), name_(name), params_(params)
+    {
+    }
+
+    bool next(Board &board, std::optional<long> previous, Syscall &call) override
+    {
+        if (!previous) {
+            const std::set<std::string> loaded = loaded_names(board);
+            for (const std::string &m : deps_->load_order(name_, loaded))
+                if (!loaded.count(m))
+                    order_.push_back(m);
+        } else if (*previous < 0 && *previous != -board_EEXIST) {
+            const std::string &m = order_[at_ - 1];
+            error = "can't load module " + m + " (" + m + ".ko): " + module_error(-*previous);
+            return false;
+        }
+        if (at_ == order_.size())
+            return false;
+        const std::string &m = order_[at_++];
+        strings_ = std::make_unique<UserStrings>(
+            board_, pid_,
+            std::vector<std::string>{board.module_path(m), m == name_ ? params_ : ""});
+        call = {board_NR_init_module, {(*strings_)[0], (*strings_)[1]}};
+        return true;
+    }
+
+    std::string error;
+
+  private:
+    Board &board_;
+    Pid pid_;
+    std::shared_ptr<const ModuleDeps> deps_;
+    std::string name_, params_;
+    std::vector<std::string> order_;
+    size_t at_ = 0;
+    std::unique_ptr<UserStrings> strings_; // the strings of the call going on
+};
+
+// modprobe -r's code: the module, then what it used that nothing uses any more, as the board's
+// record of users stands when the code begins. Only the module itself must go.
+class ModprobeRemove : public UserProgram
+{
+  public:
+    ModprobeRemove(Board &board, Pid pid, const std::string &name)
+        : board_(board), pid_(pid), name_(name)
+    {
+    }
+
+    bool next(Board &board, std::optional<long> previous, Syscall &call) override
+    {
+        if (!previous) {
+            order_ = unload_order(name_, board.loaded_modules());
+        } else if (*previous < 0 && order_[at_ - 1] == name_) {
+            error = "can't unload module '" + name_ + "': " + module_error(-*previous);
+            return false;
+        }
+        if (at_ == order_.size())
+            return false;
+        strings_ =
+            std::make_unique<UserStrings>(board_, pid_, std::vector<std::string>{order_[at_++]});
+        call = {board_NR_delete_module, {(*strings_)[0], module_flag_nonblock | module_flag_excl}};
+        return true;
+    }
+
+    std::string error;
+
+  private:
+    Board &board_;
+    Pid pid_;
+    std::string name_;
+    std::vector<std::string> order_;
+    size_t at_ = 0;
+    std::unique_ptr<UserStrings> strings_;
+};
 
 // modprobe NAME [NAME=VALUE]...: loads what NAME needs that is not loaded yet, then NAME with the
 // parameters; a module already loaded is left as it is.
@@ -188,24 +254,8 @@ int modprobe_load(Session &s, Invocation &call, const std::shared_ptr<const Modu
     std::string params;
     for (size_t i = 2; i < call.args.size(); i++)
         params += (i > 2 ? " " : "") + call.args[i];
-    struct Load {
-        std::shared_ptr<const ModuleDeps> deps;
-        std::string name, params, error;
-    };
-    auto load = std::make_shared<Load>(Load{deps, name, params, ""});
-    s.processes().run(*call.process, "modprobe", load, [](Load &l) {
-        const std::set<std::string> loaded = loaded_names();
-        for (const std::string &m : l.deps->load_order(l.name, loaded)) {
-            if (loaded.count(m))
-                continue;
-            long result = emu::sys_init_module(emu::module_path(m).c_str(),
-                                               m == l.name ? l.params.c_str() : "");
-            if (result < 0 && result != -emu::board_EEXIST) {
-                l.error = "can't load module " + m + " (" + m + ".ko): " + module_error(-result);
-                return;
-            }
-        }
-    });
+    auto load = std::make_shared<ModprobeLoad>(s.board(), call.process->pid, deps, name, params);
+    s.processes().run(*call.process, "modprobe", load);
     if (load->error.empty())
         return 0;
     s.out.err("modprobe: " + load->error + "\n");
@@ -218,26 +268,14 @@ int modprobe_remove(Session &s, Invocation &call, const ModuleDeps &deps)
 {
     for (size_t i = 1; i < call.args.size(); i++) {
         const std::string name = module_name(call.args[i]);
-        if (!loaded_names().count(name)) {
+        if (!loaded_names(s.board()).count(name)) {
             if (deps.known(name))
                 continue;
             s.out.err("modprobe: module " + name + " not found in modules.dep\n");
             return 1;
         }
-        struct Unload {
-            std::string name, error;
-        };
-        auto unload = std::make_shared<Unload>(Unload{name, ""});
-        s.processes().run(*call.process, "modprobe", unload, [](Unload &u) {
-            for (const std::string &m : unload_order(u.name, emu::loaded_modules())) {
-                long result = emu::sys_delete_module(m.c_str(), emu::module_flag_nonblock |
-                                                                    emu::module_flag_excl);
-                if (result < 0 && m == u.name) {
-                    u.error = "can't unload module '" + m + "': " + module_error(-result);
-                    return;
-                }
-            }
-        });
+        auto unload = std::make_shared<ModprobeRemove>(s.board(), call.process->pid, name);
+        s.processes().run(*call.process, "modprobe", unload);
         if (!unload->error.empty()) {
             s.out.err("modprobe: " + unload->error + "\n");
             return 1;

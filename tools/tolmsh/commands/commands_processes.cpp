@@ -12,11 +12,7 @@
 #include "session.h"
 #include "commands/signal_numbers.h"
 
-#include <emu/fs.h>
-#include <emu/process.h>
-
-#include <emu/errno.h>
-#include <emu/signal.h>
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
@@ -48,7 +44,7 @@ int proc(Session &s, Invocation &call)
 int list_signals(Session &s, Invocation &call)
 {
     if (call.args.size() == 2) {
-        for (const emu::SignalEntry &e : emu::board_signals) {
+        for (const SignalEntry &e : board_signals) {
             char line[48];
             snprintf(line, sizeof line, "%2d) %s\n", e.number, e.name + 3);
             s.out.out(line);
@@ -58,7 +54,7 @@ int list_signals(Session &s, Invocation &call)
     for (size_t i = 2; i < call.args.size(); i++) {
         const std::string &given = call.args[i];
         int sig = signal_by_name(given);
-        const char *name = emu::signal_name(sig);
+        const char *name = board_signal_name(sig);
         if (!name) {
             s.out.err("kill: unknown signal '" + given + "'\n");
             return 1;
@@ -73,7 +69,7 @@ int list_signals(Session &s, Invocation &call)
 // alone may be an option (a signal can look like one: -9, -USR1).
 int kill(Session &s, Invocation &call)
 {
-    int sig = emu::board_SIGTERM;
+    int sig = board_SIGTERM;
     size_t i = 1;
     if (i < call.args.size() && call.args[i] == "-l")
         return list_signals(s, call);
@@ -97,7 +93,7 @@ int kill(Session &s, Invocation &call)
     int status = 0;
     for (; i < call.args.size(); i++) {
         Process &p = named(s, "kill", call.args[i]);
-        int r = p.ended ? -emu::board_ESRCH : emu::kill(p.pid, sig);
+        int r = p.ended ? -board_ESRCH : s.board().kill(p.pid, sig);
         if (r < 0) {
             s.out.err("kill: can't kill " + p.name + ": " + error_text(r) + "\n");
             status = 1;
@@ -115,19 +111,19 @@ int trap(Session &s, Invocation &call)
     if (sig == 0)
         throw ScriptError("trap: bad signal '" + call.args[2] + "'");
     const std::string &action = call.args[3];
-    emu::Disposition d;
+    Disposition d;
     std::string shown;
     if (action == "default") {
-        d = emu::Disposition::default_action;
+        d = Disposition::default_action;
         shown = "{sa_handler=SIG_DFL}";
     } else if (action == "ignore") {
-        d = emu::Disposition::ignore;
+        d = Disposition::ignore;
         shown = "{sa_handler=SIG_IGN}";
     } else if (action == "catch") {
-        d = emu::Disposition::handler;
+        d = Disposition::handler;
         shown = "{sa_handler=handler, sa_flags=0}";
     } else if (action == "restart") {
-        d = emu::Disposition::handler_restart;
+        d = Disposition::handler_restart;
         shown = "{sa_handler=handler, sa_flags=SA_RESTART}";
     } else {
         throw ScriptError("trap: bad action '" + action + "' (default, ignore, catch, restart)");
@@ -152,7 +148,7 @@ int wait(Session &s, Invocation &call)
     // Everything has settled already: a call still going on waits for something only a later
     // command can bring.
     for (Process *p : which)
-        if (!p->ended && p->job.valid())
+        if (!p->ended && p->running)
             throw ScriptError("wait: " + p->name + " is still in " + p->busy_in());
     return 0;
 }
@@ -162,7 +158,7 @@ int ps(Session &s, Invocation &call)
     if (call.args.size() != 1)
         usage_error(call);
     std::string text = "  PID STAT COMMAND\n";
-    for (const emu::ProcessInfo &p : emu::processes()) {
+    for (const ProcessInfo &p : s.board().processes()) {
         char line[96];
         snprintf(line, sizeof line, "%5d %c    %s%s%s\n", p.pid, p.state,
                  p.kernel_thread ? "[" : "", p.name.c_str(), p.kernel_thread ? "]" : "");
@@ -182,7 +178,7 @@ int lsof(Session &s, Invocation &call)
         const Process &p = *owned;
         if (p.ended || (call.args.size() == 2 && p.name != call.args[1]))
             continue;
-        for (const emu::OpenFileInfo &f : emu::open_files(p.pid))
+        for (const OpenFileInfo &f : s.board().open_files(p.pid))
             s.out.out(p.name + " " + std::to_string(f.fd) + " " +
                       (f.path.empty() ? "(deleted)" : f.path) + " " + open_flags_string(f.flags) +
                       " pos " + std::to_string(f.pos) + "\n");

@@ -7,6 +7,7 @@
 #include "language/numbers.h"
 #include "commands/processes.h"
 #include "session.h"
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
@@ -135,7 +136,7 @@ int exit_command(Session &s, Invocation &call)
         SystemCall sc;
         sc.text.name = "exit";
         sc.text.in = {std::to_string(code)};
-        sc.enter = [code]() -> long { emu::sys_exit(code); };
+        sc.enter = {board_NR_exit, {static_cast<std::uint32_t>(code)}};
         sc.ends_process = true;
         return s.processes().call(*call.process, std::move(sc), call.background);
     }

@@ -18,9 +18,8 @@
 #include "commands/tolm_control.h"
 #include "sweep/message_ledger.h"
 
-#include <emu/fs.h>
-
-#include <emu/fcntl.h>
+#include "board/board_numbers.h"
+#include "commands/emulated_only.h"
 
 namespace tolmsh
 {
@@ -29,7 +28,7 @@ namespace
 {
 
 // A pointer as strace shows it.
-std::string address_text(emu::UserAddr addr)
+std::string address_text(UserAddr addr)
 {
     return addr == 0 ? "NULL" : hex(addr);
 }
@@ -60,6 +59,32 @@ int make_call(Session &s, Invocation &call, SystemCall sc)
     return s.processes().call(*call.process, std::move(sc), call.background);
 }
 
+// buf=KIND, where a buffer that waits for the console to resolve its faults needs the emulated
+// board.
+BufferSpec buffer_spec(Session &s, Invocation &call)
+{
+    BufferSpec spec = take_buffer_spec(call);
+    if (spec.kind == BufferSpec::Fault)
+        emulation(s, "buf=fault", EmulatedOnly::user_faults);
+    return spec;
+}
+
+// A call of that number whose arguments are words.
+Syscall syscall_of(int number, std::initializer_list<std::uint32_t> args)
+{
+    Syscall c;
+    c.number = number;
+    size_t i = 0;
+    for (std::uint32_t a : args)
+        c.args[i++] = a;
+    return c;
+}
+
+std::uint32_t word(long value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+
 int fd_argument(const Invocation &call, size_t i)
 {
     return static_cast<int>(number_argument(call, i, "file descriptor", INT32_MIN, INT32_MAX));
@@ -79,19 +104,19 @@ int open_call(Session &s, Invocation &call)
     sc.text.name = "open";
     sc.text.in = {quote_text(path, s.options.strsize), open_flags_string(flags)};
     // The mode matters, and strace shows it, only when the call may create the file.
-    if (call.args.size() > 3 || (flags & emu::board_O_CREAT)) {
+    if (call.args.size() > 3 || (flags & board_O_CREAT)) {
         char m[16];
         snprintf(m, sizeof m, "%#o", mode);
         sc.text.in.push_back(m);
     }
-    sc.enter = [path, flags, mode] {
-        return emu::sys_open(path.c_str(), static_cast<int>(flags), mode);
-    };
+    sc.strings =
+        std::make_shared<UserStrings>(s.board(), call.process->pid, std::vector<std::string>{path});
+    sc.enter = syscall_of(board_NR_open, {(*sc.strings)[0], flags, mode});
     return make_call(s, call, std::move(sc));
 }
 
 // close and dup: a call whose one argument is the descriptor.
-int descriptor_call(Session &s, Invocation &call, const char *name, long (*enter)(int))
+int descriptor_call(Session &s, Invocation &call, const char *name, int number)
 {
     if (call.args.size() != 2)
         usage_error(call);
@@ -99,23 +124,23 @@ int descriptor_call(Session &s, Invocation &call, const char *name, long (*enter
     SystemCall sc;
     sc.text.name = name;
     sc.text.in = {std::to_string(fd)};
-    sc.enter = [enter, fd] { return enter(fd); };
+    sc.enter = syscall_of(number, {word(fd)});
     return make_call(s, call, std::move(sc));
 }
 
 int close_call(Session &s, Invocation &call)
 {
-    return descriptor_call(s, call, "close", emu::sys_close);
+    return descriptor_call(s, call, "close", board_NR_close);
 }
 
 int dup_call(Session &s, Invocation &call)
 {
-    return descriptor_call(s, call, "dup", emu::sys_dup);
+    return descriptor_call(s, call, "dup", board_NR_dup);
 }
 
 int read_call(Session &s, Invocation &call)
 {
-    BufferSpec spec = take_buffer_spec(call);
+    BufferSpec spec = buffer_spec(s, call);
     int fill = take_fill_byte(call);
     if (call.args.size() != 3)
         usage_error(call);
@@ -123,17 +148,17 @@ int read_call(Session &s, Invocation &call)
     uint32_t count = u32_argument(call, 2, "count");
     size_t size = spec.kind == BufferSpec::Short ? spec.usable : count;
     std::string before = fill < 0 ? "" : std::string(size, static_cast<char>(fill));
-    auto buffer = std::make_shared<UserBuffer>(call.process->pid, spec, size, before);
-    emu::UserAddr addr = buffer->address();
+    auto buffer = std::make_shared<UserBuffer>(s.board(), call.process->pid, spec, size, before);
+    UserAddr addr = buffer->address();
     // Known before the call: the descriptor may be closed by the time it returns.
-    bool events = reads_event_channel(call.process->pid, fd);
-    bool messages = s.messages && reads_tolm_minor(call.process->pid, fd, 0);
+    bool events = reads_event_channel(s.board(), call.process->pid, fd);
+    bool messages = s.messages && reads_tolm_minor(s.board(), call.process->pid, fd, 0);
     Process *process = call.process;
     SystemCall sc;
     sc.text.name = "read";
     sc.text.in = {std::to_string(fd)};
     sc.text.has_out = true;
-    sc.enter = [fd, addr, count] { return emu::sys_read(fd, addr, count); };
+    sc.enter = syscall_of(board_NR_read, {word(fd), addr, count});
     // A filled buffer is dumped whole, to show what the call wrote beyond its result.
     long dumped = fill < 0 ? -1 : static_cast<long>(size);
     sc.leave = [&s, buffer, count, events, messages, process, dumped](long result, CallText &text,
@@ -157,7 +182,7 @@ int read_call(Session &s, Invocation &call)
 
 int write_call(Session &s, Invocation &call)
 {
-    BufferSpec spec = take_buffer_spec(call);
+    BufferSpec spec = buffer_spec(s, call);
     if (call.args.size() < 3 || call.args.size() > 4)
         usage_error(call);
     int fd = fd_argument(call, 1);
@@ -169,14 +194,14 @@ int write_call(Session &s, Invocation &call)
     size_t size = std::max<size_t>(count, data.size());
     if (spec.kind == BufferSpec::Short)
         size = spec.usable;
-    auto buffer = std::make_shared<UserBuffer>(call.process->pid, spec, size, data);
-    emu::UserAddr addr = buffer->address();
+    auto buffer = std::make_shared<UserBuffer>(s.board(), call.process->pid, spec, size, data);
+    UserAddr addr = buffer->address();
     SystemCall sc;
     sc.text.name = "write";
     std::string shown = shown_bytes(s, *buffer, count);
     sc.text.in = {std::to_string(fd), shown, std::to_string(count)};
-    sc.enter = [fd, addr, count] { return emu::sys_write(fd, addr, count); };
-    bool sends = s.messages && writes_board_msg(call.process->pid, fd);
+    sc.enter = syscall_of(board_NR_write, {word(fd), addr, count});
+    bool sends = s.messages && writes_board_msg(s.board(), call.process->pid, fd);
     sc.leave = [&s, buffer, sends](long result, CallText &, std::string &after) {
         std::string message;
         if (sends && result >= 0 && buffer->read(static_cast<size_t>(result), message))
@@ -204,15 +229,15 @@ int lseek_call(Session &s, Invocation &call)
     sc.text.name = "lseek";
     sc.text.in = {std::to_string(fd), std::to_string(offset),
                   whence >= 0 && whence < 3 ? whences[whence] : std::to_string(whence)};
-    sc.enter = [fd, offset, whence] { return emu::sys_lseek(fd, offset, whence); };
+    sc.enter = syscall_of(board_NR_lseek, {word(fd), word(offset), word(whence)});
     return make_call(s, call, std::move(sc));
 }
 
-std::string pollfds_text(const std::vector<emu::PollFd> &fds, bool revents)
+std::string pollfds_text(const std::vector<PollFd> &fds, bool revents)
 {
     std::string out = "[";
     bool first = true;
-    for (const emu::PollFd &p : fds) {
+    for (const PollFd &p : fds) {
         if (revents && p.revents == 0)
             continue;
         if (!first)
@@ -226,10 +251,10 @@ std::string pollfds_text(const std::vector<emu::PollFd> &fds, bool revents)
 
 int poll_call(Session &s, Invocation &call)
 {
-    BufferSpec spec = take_buffer_spec(call);
+    BufferSpec spec = buffer_spec(s, call);
     if (call.args.size() < 2)
         usage_error(call);
-    std::vector<emu::PollFd> fds;
+    std::vector<PollFd> fds;
     for (size_t i = 1; i + 1 < call.args.size(); i++) {
         const std::string &a = call.args[i];
         size_t colon = a.find(':');
@@ -243,11 +268,12 @@ int poll_call(Session &s, Invocation &call)
     }
     long timeout = static_cast<long>(
         number_argument(call, call.args.size() - 1, "timeout", INT32_MIN, INT32_MAX));
-    std::string bytes(fds.size() * sizeof(emu::PollFd), '\0');
+    std::string bytes(fds.size() * sizeof(PollFd), '\0');
     if (!fds.empty())
         memcpy(bytes.data(), fds.data(), bytes.size());
-    auto buffer = std::make_shared<UserBuffer>(call.process->pid, spec, bytes.size(), bytes);
-    emu::UserAddr addr = buffer->address();
+    auto buffer =
+        std::make_shared<UserBuffer>(s.board(), call.process->pid, spec, bytes.size(), bytes);
+    UserAddr addr = buffer->address();
     uint32_t nfds = static_cast<uint32_t>(fds.size());
     std::string now;
     bool readable = buffer->read(bytes.size(), now);
@@ -255,16 +281,16 @@ int poll_call(Session &s, Invocation &call)
     sc.text.name = "poll";
     sc.text.in = {readable ? pollfds_text(fds, false) : address_text(addr), std::to_string(nfds),
                   std::to_string(timeout)};
-    sc.enter = [addr, nfds, timeout] { return emu::sys_poll(addr, nfds, timeout); };
+    sc.enter = syscall_of(board_NR_poll, {addr, nfds, word(timeout)});
     sc.leave = [buffer, nfds](long result, CallText &text, std::string &) {
         if (result == 0) {
             text.note = "(Timeout)";
             return;
         }
         std::string now;
-        if (result < 0 || !buffer->read(nfds * sizeof(emu::PollFd), now))
+        if (result < 0 || !buffer->read(nfds * sizeof(PollFd), now))
             return;
-        std::vector<emu::PollFd> after(nfds);
+        std::vector<PollFd> after(nfds);
         memcpy(after.data(), now.data(), now.size());
         text.note = '(';
         text.note += pollfds_text(after, true);
@@ -282,7 +308,8 @@ struct IoctlArgument {
     bool is_int = false; // int:N, shown as strace shows an int the call reads: [N]
 };
 
-IoctlArgument ioctl_argument(const Invocation &call, const std::string &arg, const BufferSpec &spec)
+IoctlArgument ioctl_argument(Session &s, const Invocation &call, const std::string &arg,
+                             const BufferSpec &spec)
 {
     IoctlArgument a;
     std::string bytes;
@@ -311,27 +338,27 @@ IoctlArgument ioctl_argument(const Invocation &call, const std::string &arg, con
         return a;
     }
     a.size = bytes.size();
-    a.buffer = std::make_shared<UserBuffer>(call.process->pid, spec, a.size, bytes);
+    a.buffer = std::make_shared<UserBuffer>(s.board(), call.process->pid, spec, a.size, bytes);
     a.value = a.buffer->address();
     return a;
 }
 
 int ioctl_call(Session &s, Invocation &call)
 {
-    BufferSpec spec = take_buffer_spec(call);
+    BufferSpec spec = buffer_spec(s, call);
     if (call.args.size() < 3 || call.args.size() > 4)
         usage_error(call);
     int fd = fd_argument(call, 1);
     uint32_t cmd = 0;
     if (!parse_ioctl_cmd(call.args[2], cmd))
         throw ScriptError("ioctl: bad command '" + call.args[2] + "'");
-    IoctlArgument arg = ioctl_argument(call, call.args.size() > 3 ? call.args[3] : "0", spec);
+    IoctlArgument arg = ioctl_argument(s, call, call.args.size() > 3 ? call.args[3] : "0", spec);
 
     SystemCall sc;
     sc.text.name = "ioctl";
     sc.text.in = {std::to_string(fd), ioctl_cmd_string(cmd)};
     uint32_t value = arg.value;
-    sc.enter = [fd, cmd, value] { return emu::sys_ioctl(fd, cmd, value); };
+    sc.enter = syscall_of(board_NR_ioctl, {word(fd), cmd, value});
     sc.buffer = arg.buffer;
 
     // A record of tolm's commands that the process can read is decoded on entry and, after a

@@ -15,8 +15,7 @@
 #include "session.h"
 #include "terminal/prompt_signals.h"
 
-#include <emu/clock.h>
-#include <emu/timers.h>
+#include "commands/emulated_only.h"
 
 namespace tolmsh
 {
@@ -69,6 +68,7 @@ bool stopped()
 
 int sleep_command(Session &s, Invocation &call)
 {
+    Emulation &board = emulation(s, "sleep", EmulatedOnly::virtual_time);
     if (call.args.size() != 2)
         usage_error(call);
     std::uint64_t ns = 0;
@@ -85,7 +85,7 @@ int sleep_command(Session &s, Invocation &call)
         if (stopped())
             return interrupted_status;
         std::uint64_t step = s.interactive() ? std::min(ns, step_ns) : ns;
-        emu::advance_ns(step);
+        board.advance_ns(step);
         ns -= step;
         if (s.interactive())
             s.show_kernel_log();
@@ -95,6 +95,7 @@ int sleep_command(Session &s, Invocation &call)
 
 int tick(Session &s, Invocation &call)
 {
+    Emulation &board = emulation(s, "tick", EmulatedOnly::virtual_time);
     if (call.args.size() > 2)
         usage_error(call);
     std::uint64_t n = 1;
@@ -104,7 +105,7 @@ int tick(Session &s, Invocation &call)
         if (stopped())
             return interrupted_status;
         std::uint64_t step = s.interactive() ? std::min(n, step_ticks) : n;
-        emu::advance_ticks(step);
+        board.advance_ticks(step);
         n -= step;
         if (s.interactive())
             s.show_kernel_log();
@@ -174,25 +175,27 @@ int date(Session &s, Invocation &call)
         int64_t sec, usec;
         if (!parse_date(call.args[2], sec, usec))
             throw ScriptError("date: invalid date '" + call.args[2] + "'");
-        if (long err = emu::set_wall_clock(sec, usec); err < 0) {
+        Emulation &board = emulation(s, "date -s", EmulatedOnly::virtual_time);
+        if (long err = board.set_wall_clock(sec, usec); err < 0) {
             s.out.err("date: can't set date: " + error_text(err) + "\n");
             return 1;
         }
     } else if (call.args.size() != 1) {
         usage_error(call);
     }
-    s.out.out(date_text(emu::wall_clock().sec) + "\n");
+    s.out.out(date_text(s.board().wall_clock().sec) + "\n");
     return 0;
 }
 
 int clock_command(Session &s, Invocation &call)
 {
+    Emulation &board = emulation(s, "clock", EmulatedOnly::virtual_time);
     if (call.args.size() != 1)
         usage_error(call);
-    emu::ClockTime mono = emu::monotonic(), wall = emu::wall_clock();
+    ClockTime mono = board.monotonic(), wall = s.board().wall_clock();
     char text[160];
     snprintf(text, sizeof text, "jiffies %lu\nmonotonic %lld.%09lld\nwall %lld.%06lld\n",
-             emu::jiffies(), static_cast<long long>(mono.sec), static_cast<long long>(mono.nsec),
+             board.jiffies(), static_cast<long long>(mono.sec), static_cast<long long>(mono.nsec),
              static_cast<long long>(wall.sec), static_cast<long long>(wall.nsec / 1000));
     s.out.out(text);
     return 0;
@@ -201,9 +204,10 @@ int clock_command(Session &s, Invocation &call)
 // One line per pending timer, in the order they will run: "EXPIRES FIRED MODULE:FUNCTION".
 int timers(Session &s, Invocation &call)
 {
+    Emulation &board = emulation(s, "timers", EmulatedOnly::virtual_time);
     if (call.args.size() != 1)
         usage_error(call);
-    for (const emu::PendingTimer &t : emu::pending_timers())
+    for (const PendingTimer &t : board.pending_timers())
         s.out.out(std::to_string(t.expires) + " " + std::to_string(t.fired) + " " + t.module + ":" +
                   t.function + "\n");
     return 0;

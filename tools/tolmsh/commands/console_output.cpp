@@ -5,15 +5,13 @@
 #include "terminal/output.h"
 #include "commands/processes.h"
 
-#include <emu/console.h>
-
 namespace tolmsh
 {
 
 namespace
 {
 
-std::string prefix_of(const ProcessTable &processes, emu::Pid pid)
+std::string prefix_of(const ProcessTable &processes, Pid pid)
 {
     for (const auto &p : processes.all())
         if (p->pid == pid)
@@ -26,9 +24,9 @@ std::string prefix_of(const ProcessTable &processes, emu::Pid pid)
 
 } // namespace
 
-void show_console_output(Output &out, const ProcessTable &processes)
+void show_console_output(Output &out, Board &board, const ProcessTable &processes)
 {
-    for (const emu::ConsoleText &piece : emu::take_console_output()) {
+    for (const ConsoleText &piece : board.take_console_output()) {
         const std::string prefix = prefix_of(processes, piece.pid);
         const std::string &text = piece.text;
         for (size_t at = 0; at < text.size();) {

@@ -9,11 +9,12 @@
 namespace tolmsh
 {
 
+class Board;
 class Output;
 class ProcessTable;
 
 // Shows and takes what was written since the last call.
-void show_console_output(Output &out, const ProcessTable &processes);
+void show_console_output(Output &out, Board &board, const ProcessTable &processes);
 
 } // namespace tolmsh
 

@@ -1,13 +1,11 @@
 #include "commands/errno_names.h"
 
-#include <emu/errno.h>
-
 namespace tolmsh
 {
 
 const ErrnoName *errno_find(int number)
 {
-    for (const ErrnoName &e : emu::board_errnos)
+    for (const ErrnoName &e : board_errnos)
         if (e.number == number)
             return &e;
     return nullptr;
@@ -35,8 +33,8 @@ std::string error_text(long result)
 int errno_by_name(const std::string &name)
 {
     if (name == "EWOULDBLOCK")
-        return emu::board_EWOULDBLOCK;
-    for (const ErrnoName &e : emu::board_errnos)
+        return board_EWOULDBLOCK;
+    for (const ErrnoName &e : board_errnos)
         if (name == e.name)
             return e.number;
     return 0;

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include <emu/errno.h>
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
 
 // The board's numbers with their names and texts (the kernel's restart codes among them: they never
 // reach user code, but strace names them when a kernel lets one out).
-using ErrnoName = emu::ErrnoEntry;
+using ErrnoName = ErrnoEntry;
 
 // The entry of a board error number (positive), or null when the board has no such number.
 const ErrnoName *errno_find(int number);

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include <emu/fs.h>
-#include <emu/stat.h>
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
@@ -22,17 +21,17 @@ const char *const slot_names[slots] = {
 
 } // namespace
 
-bool reads_event_channel(emu::Pid pid, int fd)
+bool reads_event_channel(Board &board, Pid pid, int fd)
 {
-    for (const emu::OpenFileInfo &f : emu::open_files(pid)) {
+    for (const OpenFileInfo &f : board.open_files(pid)) {
         if (f.fd != fd)
             continue;
-        emu::NodeInfo node;
+        NodeInfo node;
         // A node gone from the tree leaves nothing to tell the device by.
-        if (f.path.empty() || emu::stat_node(f.path.c_str(), &node) != 0)
+        if (f.path.empty() || board.stat(f.path, node) != 0)
             return false;
-        return (node.mode & emu::board_S_IFMT) == emu::board_S_IFCHR && node.minor == 1 &&
-               emu::char_device_name(node.major, node.minor) == "tolm";
+        return (node.mode & board_S_IFMT) == board_S_IFCHR && node.minor == 1 &&
+               board.char_device_name(node.major, node.minor) == "tolm";
     }
     return false;
 }

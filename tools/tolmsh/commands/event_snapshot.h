@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <emu/process.h>
+#include "board/board.h"
 
 namespace tolmsh
 {
@@ -18,7 +18,7 @@ namespace tolmsh
 constexpr size_t event_snapshot_size = 232;
 
 // Whether the descriptor of the process is open on minor 1 of the character device "tolm".
-bool reads_event_channel(emu::Pid pid, int fd);
+bool reads_event_channel(Board &board, Pid pid, int fd);
 
 // One line per slot that holds a non-zero byte, in slot order, without a newline; the first 232
 // bytes of snapshot are read, and a shorter one gives no lines.

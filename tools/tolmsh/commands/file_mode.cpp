@@ -1,6 +1,6 @@
 #include "commands/file_mode.h"
 
-#include <emu/stat.h>
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
@@ -119,12 +119,12 @@ bool parse_file_mode(std::string_view text, unsigned base, unsigned &mode)
 
 std::string mode_string(unsigned mode)
 {
-    unsigned type = mode & emu::board_S_IFMT;
-    std::string m = type == emu::board_S_IFDIR   ? "d"
-                    : type == emu::board_S_IFCHR ? "c"
-                    : type == emu::board_S_IFBLK ? "b"
-                    : type == emu::board_S_IFIFO ? "p"
-                                                 : "-";
+    unsigned type = mode & board_S_IFMT;
+    std::string m = type == board_S_IFDIR   ? "d"
+                    : type == board_S_IFCHR ? "c"
+                    : type == board_S_IFBLK ? "b"
+                    : type == board_S_IFIFO ? "p"
+                                            : "-";
     const char *rwx = "rwxrwxrwx";
     for (int bit = 0; bit < 9; bit++)
         m += (mode & (0400u >> bit)) ? rwx[bit] : '-';

@@ -5,9 +5,7 @@
 
 #include "language/numbers.h"
 
-#include <emu/fcntl.h>
-#include <emu/ioctl.h>
-#include <emu/poll.h>
+#include "board/board_numbers.h"
 
 #include "tolm_ioctl.h"
 
@@ -25,7 +23,7 @@ struct Flag {
 // A flag of the board by its name, with that name.
 #define FLAG(name)                                                                                 \
     {                                                                                              \
-        static_cast<uint32_t>(emu::board_##name), #name                                            \
+        static_cast<uint32_t>(board_##name), #name                                                 \
     }
 
 const Flag access_modes[] = {FLAG(O_RDONLY), FLAG(O_WRONLY), FLAG(O_RDWR), FLAG(O_ACCMODE)};
@@ -124,8 +122,8 @@ bool parse_open_flags(const std::string &text, uint32_t &flags)
 
 std::string open_flags_string(uint32_t flags)
 {
-    std::string out = access_modes[flags & emu::board_O_ACCMODE].name;
-    uint32_t rest = flags & ~static_cast<uint32_t>(emu::board_O_ACCMODE);
+    std::string out = access_modes[flags & board_O_ACCMODE].name;
+    uint32_t rest = flags & ~static_cast<uint32_t>(board_O_ACCMODE);
     append_bits(out, rest, open_flags);
     if (rest) {
         out += '|';
@@ -164,25 +162,25 @@ std::string ioctl_cmd_string(uint32_t cmd)
         if (f.value == cmd)
             return f.name;
     const char *dirs;
-    switch (emu::ioc_dir(cmd)) {
-    case emu::board__IOC_NONE:
+    switch (ioc_dir(cmd)) {
+    case board__IOC_NONE:
         dirs = "_IOC_NONE";
         break;
-    case emu::board__IOC_READ:
+    case board__IOC_READ:
         dirs = "_IOC_READ";
         break;
-    case emu::board__IOC_WRITE:
+    case board__IOC_WRITE:
         dirs = "_IOC_WRITE";
         break;
-    case emu::board__IOC_READ | emu::board__IOC_WRITE:
+    case board__IOC_READ | board__IOC_WRITE:
         dirs = "_IOC_READ|_IOC_WRITE";
         break;
     default:
         return hex(cmd); // not in the board's encoding
     }
     char buf[96];
-    snprintf(buf, sizeof buf, "_IOC(%s, %#x, %#x, %#x)", dirs, emu::ioc_type(cmd), emu::ioc_nr(cmd),
-             emu::ioc_size(cmd));
+    snprintf(buf, sizeof buf, "_IOC(%s, %#x, %#x, %#x)", dirs, ioc_type(cmd), ioc_nr(cmd),
+             ioc_size(cmd));
     return buf;
 }
 

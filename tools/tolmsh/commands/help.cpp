@@ -1,3 +1,4 @@
+#include "board/board_factory.h"
 #include "commands/help.h"
 
 #include "commands/commands.h"
@@ -48,17 +49,23 @@ std::string wrapped(const std::string &text, size_t used, size_t indent)
 
 std::string usage_text()
 {
-    return "Usage: tolmsh [SCRIPT | -]\n"
-           "       tolmsh -c COMMANDS\n"
+    std::string kernels;
+    for (const std::string &k : board_kernels())
+        kernels += (kernels.empty() ? "" : ", ") + k;
+    return "Usage: tolmsh [--kernel NAME] [SCRIPT | -]\n"
+           "       tolmsh [--kernel NAME] -c COMMANDS\n"
            "       tolmsh --sweep SCRIPT [-j JOBS] | --sweep-check SCRIPT\n"
            "\n"
-           "The console of the emulated board: boots the board's kernel, then runs the\n"
+           "The console of the board: boots the board's kernel, then runs the\n"
            "commands of SCRIPT, of standard input ('-', or no SCRIPT when it is not a\n"
            "terminal), of COMMANDS, or of an interactive session on a terminal (line\n"
            "editing, history and completion; the board's clock follows real time there).\n"
            "Every system call of a process is shown as strace shows it. --sweep runs SCRIPT\n"
            "once per fault point of the driver with that point failing, and reports each\n"
            "run that broke an invariant; --sweep-check runs it once under the same checks.\n"
+           "--kernel names the kernel to boot: " +
+           kernels +
+           " (the first is the default).\n"
            "\n"
            "Exit status: 0; 1 when the kernel reported a BUG or a leak; 2 on an error of\n"
            "the console in a script (unknown command, bad argument, missing file); 128 + N\n"

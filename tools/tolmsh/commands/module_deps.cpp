@@ -4,11 +4,12 @@
 
 #include "commands/module_deps.h"
 
+#include "board/module_files.h"
+
 namespace tolmsh
 {
 
-ModuleDeps::ModuleDeps(std::map<std::string, emu::ModuleSymbols> modules)
-    : modules_(std::move(modules))
+ModuleDeps::ModuleDeps(std::map<std::string, ModuleSymbols> modules) : modules_(std::move(modules))
 {
     // The map's order is by name, so each symbol's exporters are too.
     for (const auto &[name, symbols] : modules_)
@@ -18,9 +19,9 @@ ModuleDeps::ModuleDeps(std::map<std::string, emu::ModuleSymbols> modules)
 
 ModuleDeps ModuleDeps::of_build()
 {
-    std::map<std::string, emu::ModuleSymbols> modules;
-    for (const std::string &name : emu::build_module_names())
-        if (auto symbols = emu::module_symbols(emu::module_path(name).c_str()))
+    std::map<std::string, ModuleSymbols> modules;
+    for (const std::string &name : build_module_names())
+        if (auto symbols = module_symbols(build_module_file(name)))
             modules.emplace(name, std::move(*symbols));
     return ModuleDeps(std::move(modules));
 }
@@ -75,11 +76,11 @@ std::vector<std::string> ModuleDeps::load_order(const std::string &name,
 }
 
 std::vector<std::string> unload_order(const std::string &name,
-                                      const std::vector<emu::LoadedModule> &loaded)
+                                      const std::vector<LoadedModule> &loaded)
 {
     // uses[m]: the modules m uses, the reverse of the kernel's users lists.
     std::map<std::string, std::vector<std::string>> uses;
-    for (const emu::LoadedModule &m : loaded)
+    for (const LoadedModule &m : loaded)
         for (const std::string &user : m.users)
             uses[user].push_back(m.name);
     std::set<std::string> seen;

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <emu/modules.h>
+#include "board/board.h"
+#include "board/module_files.h"
 
 namespace tolmsh
 {
@@ -20,7 +21,7 @@ class ModuleDeps
 {
   public:
     // name -> the module file's symbols.
-    explicit ModuleDeps(std::map<std::string, emu::ModuleSymbols> modules);
+    explicit ModuleDeps(std::map<std::string, ModuleSymbols> modules);
     // Reads every module file of the build.
     static ModuleDeps of_build();
 
@@ -36,14 +37,14 @@ class ModuleDeps
     void visit(const std::string &name, const std::set<std::string> &loaded,
                std::set<std::string> &seen, std::vector<std::string> &order) const;
 
-    std::map<std::string, emu::ModuleSymbols> modules_;
+    std::map<std::string, ModuleSymbols> modules_;
     std::map<std::string, std::vector<std::string>> exporters_; // symbol -> modules, by name
 };
 
 // The loaded modules that unloading name may take along: name first, then every module it uses,
 // directly or through others, each after the modules of the list that use it.
 std::vector<std::string> unload_order(const std::string &name,
-                                      const std::vector<emu::LoadedModule> &loaded);
+                                      const std::vector<LoadedModule> &loaded);
 
 } // namespace tolmsh
 

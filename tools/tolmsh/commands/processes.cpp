@@ -8,9 +8,6 @@
 #include "session.h"
 #include "commands/signal_numbers.h"
 
-#include <emu/boot.h>
-#include <emu/memory.h>
-
 namespace tolmsh
 {
 
@@ -26,7 +23,7 @@ ProcessTable::ProcessTable(Session &session) : session_(session)
 {
     auto sh = std::make_unique<Process>();
     sh->name = "sh";
-    sh->pid = emu::spawn("sh");
+    sh->pid = session_.board().spawn("sh");
     processes_.push_back(std::move(sh));
 }
 
@@ -35,11 +32,13 @@ ProcessTable::~ProcessTable()
     // A copy waiting on a user fault cannot be killed: it is let go first. The calls' buffers
     // are unmapped while the board still runs; then every process ends with it, before the
     // records its handlers point into and the state its blocked command works on.
-    for (const emu::UserFault &f : emu::pending_user_faults())
-        emu::fail_user_fault(f.pid, f.addr);
+    Board &board = session_.board();
+    if (Emulation *e = board.emulated())
+        for (const UserFault &f : e->pending_user_faults())
+            e->fail_user_fault(f.pid, f.addr);
     for (auto &p : processes_)
         p->call.reset();
-    emu::shutdown();
+    board.power_off();
 }
 
 Process *ProcessTable::find(const std::string &name)
@@ -63,7 +62,7 @@ Process &ProcessTable::create(const std::string &name, Process *parent)
     auto p = std::make_unique<Process>();
     p->name = name;
     try {
-        p->pid = emu::spawn(name, parent ? parent->pid : 0);
+        p->pid = session_.board().spawn(name, parent ? parent->pid : 0);
     } catch (const std::exception &e) {
         throw ScriptError(std::string("proc: ") + e.what());
     }
@@ -80,7 +79,7 @@ void ProcessTable::check_alive(const Process &p, const std::string &what) const
 void ProcessTable::check_idle(const Process &p, const std::string &what) const
 {
     check_alive(p, what);
-    if (p.job.valid())
+    if (p.running)
         throw ScriptError(what + ": process '" + p.name + "' is still in " + p.busy_in());
 }
 
@@ -96,18 +95,13 @@ void ProcessTable::show(const Process &p, const std::string &line)
 
 void ProcessTable::show_caught(Process &p)
 {
-    std::vector<int> caught;
-    {
-        std::lock_guard<std::mutex> hold(p.caught_lock);
-        caught.swap(p.caught);
-    }
-    for (int sig : caught)
+    for (int sig : session_.board().take_caught_signals(p.pid))
         show(p, "--- " + signal_name(sig) + " ---");
 }
 
 void ProcessTable::show_end(Process &p)
 {
-    std::optional<emu::Outcome> end = emu::termination(p.pid);
+    std::optional<Outcome> end = session_.board().termination(p.pid);
     if (!end || p.ended)
         return;
     p.ended = true;
@@ -117,27 +111,22 @@ void ProcessTable::show_end(Process &p)
         show(p, "+++ exited with " + std::to_string(end->status) + " +++");
 }
 
-void ProcessTable::run_keeping(Process &p, const std::string &what, std::shared_ptr<void> state,
-                               std::function<void()> code)
+void ProcessTable::run(Process &p, const std::string &what, std::shared_ptr<UserProgram> program)
 {
     check_idle(p, what);
-    emu::Job job;
+    Board &board = session_.board();
     try {
-        job = emu::start(p.pid, [code = std::move(code)] {
-            code();
-            return 0L;
-        });
-    } catch (const std::exception &e) {
+        board.start(p.pid, program);
+    } catch (const BoardError &e) {
         throw ScriptError(what + ": " + e.what());
     }
-    emu::settle();
-    if (!job.finished()) {
-        p.job = job;
+    board.settle();
+    if (!board.take_end(p.pid)) {
+        p.running = true;
         p.command = what;
-        p.command_state = std::move(state);
+        p.program = std::move(program);
         throw ScriptError(what + " is blocked in the kernel");
     }
-    job.wait();
     session_.show_kernel_log();
     show_caught(p);
     show_end(p);
@@ -159,24 +148,26 @@ void ProcessTable::finish(Process &p, long result, bool resumed)
 int ProcessTable::call(Process &p, SystemCall sc, bool background)
 {
     check_idle(p, sc.text.name);
+    Board &board = session_.board();
     try {
-        p.job = emu::start(p.pid, sc.enter);
-    } catch (const std::exception &e) {
+        board.start(p.pid, sc.enter);
+    } catch (const BoardError &e) {
         throw ScriptError(sc.text.name + ": " + e.what());
     }
     p.call = std::make_unique<SystemCall>(std::move(sc));
-    emu::settle();
+    board.settle();
     session_.show_kernel_log();
     show_caught(p);
-    if (!p.job.finished()) {
+    std::optional<Outcome> end = board.take_end(p.pid);
+    if (!end) {
+        p.running = true;
         show(p, unfinished_line(p.call->text));
         if (!background)
             throw ScriptError(p.call->text.name +
                               " blocked in the kernel; it goes on in the background (use '&')");
         return 0;
     }
-    emu::Outcome o = p.job.wait();
-    p.job = {};
+    const Outcome &o = *end;
     SystemCall &c = *p.call;
     if (o.call_returned) {
         // The call was done; the signal took the process on its way back to user mode.
@@ -204,9 +195,10 @@ void ProcessTable::report()
         if (p.ended)
             continue;
         show_caught(p);
-        if (p.job.valid() && p.job.finished()) {
-            emu::Outcome o = p.job.wait();
-            p.job = {};
+        std::optional<Outcome> end;
+        if (p.running && (end = session_.board().take_end(p.pid))) {
+            const Outcome &o = *end;
+            p.running = false;
             if (p.call && p.call->ends_process && o.exited)
                 show(p, ended_line(p.call->text));
             else if (p.call && o.call_returned)
@@ -217,13 +209,16 @@ void ProcessTable::report()
                 finish(p, o.value, true);
             p.call.reset();
             p.command.clear();
-            p.command_state.reset();
+            p.program.reset();
         }
         show_end(p);
     }
 
-    std::vector<emu::UserFault> pending = emu::pending_user_faults();
-    for (const emu::UserFault &f : pending) {
+    Emulation *emulation = session_.board().emulated();
+    if (!emulation)
+        return;
+    std::vector<UserFault> pending = emulation->pending_user_faults();
+    for (const UserFault &f : pending) {
         bool seen = std::any_of(faults_shown_.begin(), faults_shown_.end(), [&](const auto &s) {
             return s.pid == f.pid && s.addr == f.addr && s.write == f.write;
         });
@@ -237,18 +232,9 @@ void ProcessTable::report()
     faults_shown_ = pending;
 }
 
-int ProcessTable::set_signal_action(Process &p, int sig, emu::Disposition disposition)
+int ProcessTable::set_signal_action(Process &p, int sig, Disposition disposition)
 {
-    emu::SignalHandler handler;
-    if (disposition == emu::Disposition::handler ||
-        disposition == emu::Disposition::handler_restart) {
-        Process *target = &p;
-        handler = [target](int caught) {
-            std::lock_guard<std::mutex> hold(target->caught_lock);
-            target->caught.push_back(caught);
-        };
-    }
-    return emu::set_signal_action(p.pid, sig, disposition, handler);
+    return session_.board().set_signal_action(p.pid, sig, disposition);
 }
 
 } // namespace tolmsh

@@ -6,51 +6,46 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <type_traits>
 #include <vector>
 
+#include "board/board.h"
+#include "board/emulation.h"
 #include "commands/strace.h"
 #include "commands/user_buffer.h"
-
-#include <emu/process.h>
 
 namespace tolmsh
 {
 
 class Session;
 
-// A system call as the console makes it: the call itself, run as the process's user code, and
-// what the console shows of it once it returned.
+// A system call as the console makes it: the call itself, made by the process, and what the
+// console shows of it once it returned.
 struct SystemCall {
     CallText text;
-    std::function<long()> enter;
+    Syscall enter;
     // Fills in text.out and text.note from the result, and `after` with lines shown below the
     // call (a dump of its buffer): runs on the console once the call returned.
     std::function<void(long result, CallText &text, std::string &after)> leave;
-    std::string result_variable;        // set to the result once the call returned
-    std::shared_ptr<UserBuffer> buffer; // the call's user memory, kept until it ends
-    bool ends_process = false;          // exit: the process's end is the call's end
+    std::string result_variable;          // set to the result once the call returned
+    std::shared_ptr<UserBuffer> buffer;   // the call's user memory, kept until it ends
+    std::shared_ptr<UserStrings> strings; // its path, likewise
+    bool ends_process = false;            // exit: the process's end is the call's end
 };
 
 struct Process {
     std::string name;
-    emu::Pid pid = 0;
+    Pid pid = 0;
     bool ended = false; // its end was shown: "+++ exited with 0 +++"
 
     // What it runs: a system call started in the background (or one that blocked in the
     // foreground), or a board command that blocked ("cat").
-    emu::Job job;
+    bool running = false;
     std::unique_ptr<SystemCall> call;
     std::string command;
-    std::shared_ptr<void> command_state; // what that command's code works on, until it ends
-    // What a process whose job is still going on is in: its call's name, or the command's.
+    std::shared_ptr<UserProgram> program; // that command's code, kept until it ends
+    // What a process whose code is still going on is in: its call's name, or the command's.
     const std::string &busy_in() const { return call ? call->text.name : command; }
-
-    // Signals its handlers caught, written by its own thread, shown by the console.
-    std::mutex caught_lock;
-    std::vector<int> caught;
 };
 
 class ProcessTable
@@ -66,17 +61,10 @@ class ProcessTable
     Process &create(const std::string &name, Process *parent);
     const std::vector<std::unique_ptr<Process>> &all() const { return processes_; }
 
-    // Runs a board command's user code in the process on the command's state and waits for it.
-    // Throws ScriptError when the process cannot run it or the code stays blocked in the kernel;
-    // blocked, the code goes on after the command has returned, so it has only the state to work
-    // on (a plain function, it can reach nothing of the command's frame), and the process keeps
-    // the state until the code ends.
-    template <typename State>
-    void run(Process &p, const std::string &what, const std::shared_ptr<State> &state,
-             std::type_identity_t<void (*)(State &)> code)
-    {
-        run_keeping(p, what, state, [code, on = state.get()] { code(*on); });
-    }
+    // Runs a board command's program in the process and waits for it. Throws ScriptError when
+    // the process cannot run it or it stays blocked in the kernel; blocked, it goes on after the
+    // command has returned, and the process keeps it until it ends.
+    void run(Process &p, const std::string &what, std::shared_ptr<UserProgram> program);
 
     // Makes a system call in the process and shows it. In the background it shows
     // "<unfinished ...>" and goes on; its end is shown after a later command. A call in the
@@ -95,11 +83,9 @@ class ProcessTable
     void check_idle(const Process &p, const std::string &what) const;
 
     // Installs a signal action; a handler records the signals it catches, to be shown.
-    int set_signal_action(Process &p, int sig, emu::Disposition disposition);
+    int set_signal_action(Process &p, int sig, Disposition disposition);
 
   private:
-    void run_keeping(Process &p, const std::string &what, std::shared_ptr<void> state,
-                     std::function<void()> code);
     void show(const Process &p, const std::string &line);
     void show_caught(Process &p);
     // Shows the call that returned (resumed: after "<unfinished ...>") and keeps its result.
@@ -108,7 +94,7 @@ class ProcessTable
 
     Session &session_;
     std::vector<std::unique_ptr<Process>> processes_;
-    std::vector<emu::UserFault> faults_shown_;
+    std::vector<UserFault> faults_shown_;
 };
 
 } // namespace tolmsh

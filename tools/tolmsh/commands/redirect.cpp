@@ -2,15 +2,12 @@
 
 #include <memory>
 
+#include "board/board_numbers.h"
 #include "commands/errno_names.h"
 #include "commands/processes.h"
 #include "session.h"
 #include "sweep/message_ledger.h"
 #include "commands/user_buffer.h"
-
-#include <emu/fs.h>
-
-#include <emu/fcntl.h>
 
 namespace tolmsh
 {
@@ -18,49 +15,68 @@ namespace tolmsh
 namespace
 {
 
-// What the shell writes to the file, and how it went.
-struct Redirection {
-    Redirection(emu::Pid pid, const std::string &path, int flags, const std::string &text,
+// What the shell writes to the file, and how it went: open, writes until everything is written
+// or a write fails (as the shell's full write), close.
+class Redirection : public UserProgram
+{
+  public:
+    Redirection(Board &board, Pid pid, const std::string &path, int flags, const std::string &text,
                 MessageLedger *messages)
-        : buffer(pid, BufferSpec{}, text.size(), text), path(path), text(text), flags(flags),
-          messages(messages)
+        : buffer(board, pid, BufferSpec{}, text.size(), text), path_(board, pid, {path}),
+          path(path), text(text), flags(flags), messages(messages)
     {
     }
 
+    bool next(Board &, std::optional<long> previous, Syscall &call) override
+    {
+        if (!previous) {
+            call = {board_NR_open, {path_[0], static_cast<std::uint32_t>(flags), 0666}};
+            return true;
+        }
+        if (step == opening) {
+            opened = *previous;
+            if (opened < 0)
+                return false;
+        } else if (step == writing) {
+            written = *previous;
+            if (written > 0 && messages && path == "/proc/board/msg")
+                messages->sent(text.substr(done, static_cast<size_t>(written)));
+            if (written > 0)
+                done += static_cast<size_t>(written);
+        } else {
+            return false;
+        }
+        if (done < text.size() && (step == opening || written > 0)) {
+            step = writing;
+            call = {board_NR_write,
+                    {static_cast<std::uint32_t>(opened),
+                     buffer.address() + static_cast<UserAddr>(done),
+                     static_cast<std::uint32_t>(text.size() - done)}};
+            return true;
+        }
+        step = closing;
+        call = {board_NR_close, {static_cast<std::uint32_t>(opened)}};
+        return true;
+    }
+
     UserBuffer buffer;
+    UserStrings path_;
     std::string path, text;
     int flags;
     MessageLedger *messages;
+    enum { opening, writing, closing } step = opening;
+    size_t done = 0;
     long opened = 0, written = 0;
 };
-
-void write_all(Redirection &r)
-{
-    r.opened = emu::sys_open(r.path.c_str(), r.flags, 0666);
-    if (r.opened < 0)
-        return;
-    // As the shell's full write: on until everything is written or the write fails.
-    for (size_t done = 0; done < r.text.size(); done += static_cast<size_t>(r.written)) {
-        r.written = emu::sys_write(static_cast<int>(r.opened),
-                                   r.buffer.address() + static_cast<emu::UserAddr>(done),
-                                   static_cast<uint32_t>(r.text.size() - done));
-        if (r.written <= 0)
-            break;
-        if (r.messages && r.path == "/proc/board/msg")
-            r.messages->sent(r.text.substr(done, static_cast<size_t>(r.written)));
-    }
-    emu::sys_close(static_cast<int>(r.opened));
-}
 
 } // namespace
 
 int write_to_file(Session &s, Process &p, const std::string &path, bool append,
                   const std::string &text)
 {
-    int flags = emu::board_O_WRONLY | emu::board_O_CREAT |
-                (append ? emu::board_O_APPEND : emu::board_O_TRUNC);
-    auto r = std::make_shared<Redirection>(p.pid, path, flags, text, s.messages);
-    s.processes().run(p, "sh", r, write_all);
+    int flags = board_O_WRONLY | board_O_CREAT | (append ? board_O_APPEND : board_O_TRUNC);
+    auto r = std::make_shared<Redirection>(s.board(), p.pid, path, flags, text, s.messages);
+    s.processes().run(p, "sh", r);
     if (r->opened < 0) {
         s.out.err("sh: can't create " + path + ": " + error_text(r->opened) + "\n");
         return 1;

@@ -9,6 +9,8 @@
 namespace tolmsh
 {
 
+// "SIGUSR1" for 16, or null for a number without a name.
+const char *board_signal_name(int number);
 // "SIGUSR1" for 16, or "SIG123" for a number without a name.
 std::string signal_name(int number);
 // The number of "SIGUSR1", "USR1" or "16"; 0 when it is none of the board's signals.

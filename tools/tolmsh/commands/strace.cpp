@@ -2,7 +2,7 @@
 
 #include "commands/errno_names.h"
 
-#include <emu/errno.h>
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
@@ -40,8 +40,7 @@ std::string result_text(long result)
     int err = static_cast<int>(-result);
     std::string body = errno_name(err) + " (" + errno_text(err) + ")";
     // A restart code has no errno for user space: the call would have been restarted.
-    if (err == emu::board_ERESTARTSYS || err == emu::board_ERESTARTNOINTR ||
-        err == emu::board_ERESTARTNOHAND)
+    if (err == board_ERESTARTSYS || err == board_ERESTARTNOINTR || err == board_ERESTARTNOHAND)
         return " = ? " + body;
     return " = -1 " + body;
 }

@@ -1,5 +1,7 @@
 #include "commands/user_buffer.h"
 
+#include "board/board_numbers.h"
+#include "board/emulation.h"
 #include "commands/errno_names.h"
 #include "language/script_error.h"
 #include "language/numbers.h"
@@ -10,11 +12,11 @@ namespace tolmsh
 namespace
 {
 
-constexpr emu::UserAddr kernel_address = 0x80000000;
+constexpr UserAddr kernel_address = 0x80000000;
 
 size_t round_up(size_t n)
 {
-    return (n + emu::page_size - 1) / emu::page_size * emu::page_size;
+    return (n + page_size - 1) / page_size * page_size;
 }
 
 void check(long result, const char *what)
@@ -51,47 +53,50 @@ bool parse_buffer_spec(const std::string &text, BufferSpec &spec)
     return true;
 }
 
-UserBuffer::UserBuffer(emu::Pid pid, const BufferSpec &spec, size_t size, const std::string &data)
-    : pid_(pid), spec_(spec), data_(data)
+UserBuffer::UserBuffer(Board &board, Pid pid, const BufferSpec &spec, size_t size,
+                       const std::string &data)
+    : board_(board), pid_(pid), spec_(spec), data_(data)
 {
     size_t len = round_up(size > 0 ? size : 1);
     switch (spec.kind) {
     case BufferSpec::Plain:
     case BufferSpec::ReadOnly:
     case BufferSpec::Fault: {
-        long addr = emu::map(pid, 0, len, emu::prot_read | emu::prot_write);
+        long addr = board.map(pid, 0, len, prot_read | prot_write);
         check(addr, "map");
-        mapped_ = address_ = static_cast<emu::UserAddr>(addr);
+        mapped_ = address_ = static_cast<UserAddr>(addr);
         mapped_len_ = len;
         if (!data.empty())
-            check(emu::poke(pid, address_, data.data(), data.size()), "fill");
+            check(board.poke(pid, address_, data.data(), data.size()), "fill");
         if (spec.kind == BufferSpec::ReadOnly)
-            check(emu::protect(pid, address_, len, emu::prot_read), "protect");
-        if (spec.kind == BufferSpec::Fault)
-            check(emu::register_user_faults(pid, address_, len), "register faults on");
+            check(board.protect(pid, address_, len, prot_read), "protect");
+        if (spec.kind == BufferSpec::Fault) {
+            Emulation *e = board.emulated();
+            check(e ? e->register_user_faults(pid, address_, len) : -board_ENOSYS,
+                  "register faults on");
+        }
         break;
     }
     case BufferSpec::Short: {
         // The usable bytes end where an inaccessible page begins.
         size_t usable = round_up(spec.usable);
-        long addr = emu::map(pid, 0, usable + emu::page_size, emu::prot_read | emu::prot_write);
+        long addr = board.map(pid, 0, usable + page_size, prot_read | prot_write);
         check(addr, "map");
-        mapped_ = static_cast<emu::UserAddr>(addr);
-        mapped_len_ = usable + emu::page_size;
-        address_ = mapped_ + static_cast<emu::UserAddr>(usable - spec.usable);
+        mapped_ = static_cast<UserAddr>(addr);
+        mapped_len_ = usable + page_size;
+        address_ = mapped_ + static_cast<UserAddr>(usable - spec.usable);
         std::string fits = data.substr(0, spec.usable);
         if (!fits.empty())
-            check(emu::poke(pid, address_, fits.data(), fits.size()), "fill");
-        check(emu::protect(pid, mapped_ + static_cast<emu::UserAddr>(usable), emu::page_size,
-                           emu::prot_none),
+            check(board.poke(pid, address_, fits.data(), fits.size()), "fill");
+        check(board.protect(pid, mapped_ + static_cast<UserAddr>(usable), page_size, prot_none),
               "protect");
         break;
     }
     case BufferSpec::Unmapped: {
-        long addr = emu::map(pid, 0, len, emu::prot_read | emu::prot_write);
+        long addr = board.map(pid, 0, len, prot_read | prot_write);
         check(addr, "map");
-        address_ = static_cast<emu::UserAddr>(addr);
-        check(emu::unmap(pid, address_, len), "unmap");
+        address_ = static_cast<UserAddr>(addr);
+        check(board.unmap(pid, address_, len), "unmap");
         break;
     }
     case BufferSpec::Kernel:
@@ -107,7 +112,7 @@ UserBuffer::~UserBuffer()
 {
     // A process that ended took its memory with it; nothing to report then.
     if (mapped_len_ > 0)
-        emu::unmap(pid_, mapped_, mapped_len_);
+        board_.unmap(pid_, mapped_, mapped_len_);
 }
 
 bool UserBuffer::read(size_t n, std::string &bytes) const
@@ -115,21 +120,39 @@ bool UserBuffer::read(size_t n, std::string &bytes) const
     bytes.assign(n, '\0');
     if (n == 0)
         return true;
-    return emu::peek(pid_, address_, bytes.data(), n) == static_cast<long>(n);
+    return board_.peek(pid_, address_, bytes.data(), n) == static_cast<long>(n);
 }
 
-bool UserBuffer::holds(emu::UserAddr addr) const
+bool UserBuffer::holds(UserAddr addr) const
 {
     return mapped_len_ > 0 && addr >= mapped_ && addr - mapped_ < mapped_len_;
 }
 
-std::string UserBuffer::page_contents(emu::UserAddr addr) const
+std::string UserBuffer::page_contents(UserAddr addr) const
 {
     // Only fault buffers are resolved, and they start at their first page.
-    size_t offset = (addr - mapped_) / emu::page_size * emu::page_size;
+    size_t offset = (addr - mapped_) / page_size * page_size;
     if (offset >= data_.size())
         return "";
-    return data_.substr(offset, emu::page_size);
+    return data_.substr(offset, page_size);
+}
+
+std::string UserStrings::joined(const std::vector<std::string> &strings)
+{
+    std::string all;
+    for (const std::string &s : strings)
+        all += s + '\0';
+    return all;
+}
+
+UserStrings::UserStrings(Board &board, Pid pid, const std::vector<std::string> &strings)
+    : buffer_(board, pid, BufferSpec{}, joined(strings).size(), joined(strings))
+{
+    UserAddr at = 0;
+    for (const std::string &s : strings) {
+        offsets_.push_back(at);
+        at += static_cast<UserAddr>(s.size() + 1);
+    }
 }
 
 } // namespace tolmsh

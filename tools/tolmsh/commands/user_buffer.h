@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
-#include <emu/memory.h>
+#include "board/board.h"
 
 namespace tolmsh
 {
@@ -23,8 +24,8 @@ struct BufferSpec {
         Address,  // buf=0xADDR: that address, whatever is there
     };
     Kind kind = Plain;
-    size_t usable = 0;         // for Short
-    emu::UserAddr address = 0; // for Address
+    size_t usable = 0;    // for Short
+    UserAddr address = 0; // for Address
 };
 
 // "readonly", "short:10", "0x1000" ... (the text after "buf="); false when it is none of these.
@@ -34,13 +35,13 @@ class UserBuffer
 {
   public:
     // A buffer of size bytes holding data at its start (data.size() <= size). Throws ScriptError
-    // when the memory cannot be mapped.
-    UserBuffer(emu::Pid pid, const BufferSpec &spec, size_t size, const std::string &data);
+    // when the memory cannot be mapped. A Fault buffer needs the board's emulation.
+    UserBuffer(Board &board, Pid pid, const BufferSpec &spec, size_t size, const std::string &data);
     ~UserBuffer();
     UserBuffer(const UserBuffer &) = delete;
     UserBuffer &operator=(const UserBuffer &) = delete;
 
-    emu::UserAddr address() const { return address_; }
+    UserAddr address() const { return address_; }
     const BufferSpec &spec() const { return spec_; }
 
     // The first n bytes as the process sees them now; false when it cannot read them all.
@@ -48,16 +49,33 @@ class UserBuffer
 
     // Whether addr is in the pages of this buffer, and what the page holding it is to be filled
     // with when its user fault is resolved.
-    bool holds(emu::UserAddr addr) const;
-    std::string page_contents(emu::UserAddr addr) const;
+    bool holds(UserAddr addr) const;
+    std::string page_contents(UserAddr addr) const;
 
   private:
-    emu::Pid pid_;
+    Board &board_;
+    Pid pid_;
     BufferSpec spec_;
-    emu::UserAddr address_ = 0;
-    emu::UserAddr mapped_ = 0; // the mapping the buffer made, to be unmapped
+    UserAddr address_ = 0;
+    UserAddr mapped_ = 0; // the mapping the buffer made, to be unmapped
     size_t mapped_len_ = 0;
     std::string data_;
+};
+
+// The strings a call takes (paths, a module's parameters), each ended by its NUL, one after
+// another in a buffer of the process.
+class UserStrings
+{
+  public:
+    UserStrings(Board &board, Pid pid, const std::vector<std::string> &strings);
+    // The address of the ith string.
+    UserAddr operator[](size_t i) const { return buffer_.address() + offsets_.at(i); }
+
+  private:
+    static std::string joined(const std::vector<std::string> &strings);
+
+    UserBuffer buffer_;
+    std::vector<UserAddr> offsets_;
 };
 
 } // namespace tolmsh

@@ -12,6 +12,7 @@
 namespace tolmsh
 {
 
+class Board;
 class MessageLedger;
 class Session;
 
@@ -19,7 +20,7 @@ class Session;
 std::vector<std::string> check_board_after_run(Session &session, const MessageLedger &ledger);
 
 // BUG reports the kernel made since the last call (shutdown's too, after Session::end()).
-std::vector<std::string> bug_reports_since_last();
+std::vector<std::string> bug_reports_since_last(Board &board);
 
 } // namespace tolmsh
 

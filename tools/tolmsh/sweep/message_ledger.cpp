@@ -5,29 +5,22 @@
 
 #include "language/escape.h"
 
-#include <emu/fs.h>
-#include <emu/modules.h>
-#include <emu/stat.h>
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
 
-namespace
-{
-
 // Modules that send no message of their own accord; with any other loaded (a test module that
 // sends from a timer), the console does not see every send.
-bool only_known_senders()
+bool MessageLedger::only_known_senders() const
 {
     static const std::set<std::string> known = {"tolm", "board_events", "board_msg", "board_voice",
                                                 "board_net"};
-    for (const emu::LoadedModule &m : emu::loaded_modules())
+    for (const LoadedModule &m : board_.loaded_modules())
         if (!known.count(m.name))
             return false;
     return true;
 }
-
-} // namespace
 
 void MessageLedger::sent(const std::string &bytes)
 {
@@ -61,9 +54,9 @@ std::string MessageLedger::read(const std::string &bytes)
 namespace
 {
 
-const emu::OpenFileInfo *open_file(const std::vector<emu::OpenFileInfo> &files, int fd)
+const OpenFileInfo *open_file(const std::vector<OpenFileInfo> &files, int fd)
 {
-    for (const emu::OpenFileInfo &f : files)
+    for (const OpenFileInfo &f : files)
         if (f.fd == fd)
             return &f;
     return nullptr;
@@ -71,22 +64,22 @@ const emu::OpenFileInfo *open_file(const std::vector<emu::OpenFileInfo> &files, 
 
 } // namespace
 
-bool writes_board_msg(emu::Pid pid, int fd)
+bool writes_board_msg(Board &board, Pid pid, int fd)
 {
-    std::vector<emu::OpenFileInfo> files = emu::open_files(pid);
-    const emu::OpenFileInfo *f = open_file(files, fd);
+    std::vector<OpenFileInfo> files = board.open_files(pid);
+    const OpenFileInfo *f = open_file(files, fd);
     return f && f->path == "/proc/board/msg";
 }
 
-bool reads_tolm_minor(emu::Pid pid, int fd, unsigned int minor)
+bool reads_tolm_minor(Board &board, Pid pid, int fd, unsigned int minor)
 {
-    std::vector<emu::OpenFileInfo> files = emu::open_files(pid);
-    const emu::OpenFileInfo *f = open_file(files, fd);
-    emu::NodeInfo node;
-    if (!f || f->path.empty() || emu::stat_node(f->path.c_str(), &node) != 0)
+    std::vector<OpenFileInfo> files = board.open_files(pid);
+    const OpenFileInfo *f = open_file(files, fd);
+    NodeInfo node;
+    if (!f || f->path.empty() || board.stat(f->path, node) != 0)
         return false;
-    return (node.mode & emu::board_S_IFMT) == emu::board_S_IFCHR && node.minor == minor &&
-           emu::char_device_name(node.major, node.minor) == "tolm";
+    return (node.mode & board_S_IFMT) == board_S_IFCHR && node.minor == minor &&
+           board.char_device_name(node.major, node.minor) == "tolm";
 }
 
 std::string message_text(const std::string &bytes)

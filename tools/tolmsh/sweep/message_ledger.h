@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <emu/process.h>
+#include "board/board.h"
 
 namespace tolmsh
 {
@@ -18,6 +18,8 @@ namespace tolmsh
 class MessageLedger
 {
   public:
+    // The board tells which modules are loaded: only known ones leave every send to the console.
+    explicit MessageLedger(Board &board) : board_(board) {}
     void sent(const std::string &bytes);
     // A read of the channel returned these bytes: "" when that is allowed, else what is wrong.
     std::string read(const std::string &bytes);
@@ -30,6 +32,9 @@ class MessageLedger
     const std::deque<std::string> &queued() const { return queued_; }
 
   private:
+    bool only_known_senders() const;
+
+    Board &board_;
     std::deque<std::string> queued_;
     std::vector<std::string> delivered_;
     std::vector<std::string> broken_;
@@ -37,8 +42,8 @@ class MessageLedger
 };
 
 // The descriptor of the process is open on /proc/board/msg, or on tolm's minor.
-bool writes_board_msg(emu::Pid pid, int fd);
-bool reads_tolm_minor(emu::Pid pid, int fd, unsigned int minor);
+bool writes_board_msg(Board &board, Pid pid, int fd);
+bool reads_tolm_minor(Board &board, Pid pid, int fd, unsigned int minor);
 
 // A message as the ledger's reports show it: quoted and escaped, long ones cut.
 std::string message_text(const std::string &bytes);

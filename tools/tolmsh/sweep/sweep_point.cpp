@@ -14,7 +14,8 @@
 #include "sweep/sweep.h"
 #include "terminal/output.h"
 
-#include <emu/faults.h>
+#include "board/emulation.h"
+#include "commands/emulated_only.h"
 
 namespace tolmsh
 {
@@ -34,12 +35,15 @@ class CountingSource : public LineSource
         size_t points_before;
     };
 
-    CountingSource(FILE *file, std::string name) : inner_(file, std::move(name)) {}
+    CountingSource(FILE *file, std::string name, Emulation &board)
+        : inner_(file, std::move(name)), board_(board)
+    {
+    }
     bool next(std::string &line) override
     {
         if (!inner_.next(line))
             return false;
-        starts.push_back(Start{++line_, line, emu::fault_points_passed().size()});
+        starts.push_back(Start{++line_, line, board_.fault_points_passed().size()});
         return true;
     }
     std::string name() const override { return inner_.name(); }
@@ -49,17 +53,18 @@ class CountingSource : public LineSource
 
   private:
     FileSource inner_;
+    Emulation &board_;
     unsigned line_ = 0;
 };
 
-const char *kind_name(emu::FaultPoint::Kind k)
+const char *kind_name(FaultPoint::Kind k)
 {
     switch (k) {
-    case emu::FaultPoint::kmalloc:
+    case FaultPoint::kmalloc:
         return "kmalloc";
-    case emu::FaultPoint::user_copy:
+    case FaultPoint::user_copy:
         return "copy";
-    case emu::FaultPoint::sleep:
+    case FaultPoint::sleep:
         return "sleep";
     }
     return "?";
@@ -82,22 +87,23 @@ int run_sweep_point(const std::string &script, unsigned long point)
         return exit_script_error;
     }
     std::vector<std::string> broken;
-    std::vector<emu::FaultPoint> points;
+    std::vector<FaultPoint> points;
     std::vector<CountingSource::Start> starts;
     {
         Output output;
         Session session(output);
-        MessageLedger ledger;
+        Emulation &board = emulation(session, "--sweep", EmulatedOnly::injected_faults);
+        MessageLedger ledger(session.board());
         session.messages = &ledger;
-        CountingSource source(file, script.substr(script.find_last_of('/') + 1));
-        emu::watch_fault_points("tolm", point);
+        CountingSource source(file, script.substr(script.find_last_of('/') + 1), board);
+        board.watch_fault_points("tolm", point);
         run_lines(session, source);
-        emu::stop_watching_fault_points();
-        points = emu::fault_points_passed();
+        board.stop_watching_fault_points();
+        points = board.fault_points_passed();
         starts = source.starts;
         broken = check_board_after_run(session, ledger);
         session.end();
-        for (const std::string &r : bug_reports_since_last())
+        for (const std::string &r : bug_reports_since_last(session.board()))
             broken.push_back(r);
     }
     if (point == 0) {

@@ -9,9 +9,9 @@ namespace
 
 using Names = std::vector<std::string>;
 
-emu::ModuleSymbols symbols(Names exports, Names imports)
+ModuleSymbols symbols(Names exports, Names imports)
 {
-    return emu::ModuleSymbols{std::move(exports), std::move(imports)};
+    return ModuleSymbols{std::move(exports), std::move(imports)};
 }
 
 // A board of modules: events at the bottom, tolm on it, two of tolm's users, a second exporter of
@@ -60,9 +60,9 @@ TEST(ModuleDeps, LoadOrderPutsExportersFirst)
     EXPECT_FALSE(deps.known("nosuch"));
 }
 
-emu::LoadedModule loaded(std::string name, Names users)
+LoadedModule loaded(std::string name, Names users)
 {
-    emu::LoadedModule m{};
+    LoadedModule m{};
     m.name = std::move(name);
     m.users = std::move(users);
     return m;
@@ -71,7 +71,7 @@ emu::LoadedModule loaded(std::string name, Names users)
 TEST(ModuleDeps, UnloadOrderPutsUsersFirst)
 {
     // msg and voice use tolm, tolm uses events; other is apart.
-    const std::vector<emu::LoadedModule> mods = {
+    const std::vector<LoadedModule> mods = {
         loaded("msg", {}),          loaded("voice", {}), loaded("tolm", {"voice", "msg"}),
         loaded("events", {"tolm"}), loaded("other", {}),
     };
@@ -79,7 +79,7 @@ TEST(ModuleDeps, UnloadOrderPutsUsersFirst)
     EXPECT_EQ(unload_order("tolm", mods), (Names{"tolm", "events"}));
     EXPECT_EQ(unload_order("other", mods), (Names{"other"}));
     // Used both directly and through another: after every user in the list.
-    const std::vector<emu::LoadedModule> diamond = {
+    const std::vector<LoadedModule> diamond = {
         loaded("top", {}),
         loaded("mid", {"top"}),
         loaded("base", {"mid", "top"}),
