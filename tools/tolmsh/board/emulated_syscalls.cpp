@@ -51,7 +51,8 @@ int as_int(std::uint32_t word)
 }
 
 // A call whose first argument is a path.
-template <typename Call> long on_path(const Syscall &c, Call call)
+template <typename Call>
+long on_path(const Syscall &c, Call call)
 {
     std::string path;
     if (long err = user_string(c.args[0], path_max, path); err < 0)
@@ -72,9 +73,8 @@ long emulated_syscall(const Syscall &c)
     case board_NR_write:
         return emu::sys_write(as_int(a[0]), a[1], a[2]);
     case board_NR_open:
-        return on_path(c, [&](const char *path) {
-            return emu::sys_open(path, as_int(a[1]), a[2]);
-        });
+        return on_path(c,
+                       [&](const char *path) { return emu::sys_open(path, as_int(a[1]), a[2]); });
     case board_NR_close:
         return emu::sys_close(as_int(a[0]));
     case board_NR_unlink:

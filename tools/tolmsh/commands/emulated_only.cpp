@@ -28,8 +28,8 @@ Emulation &emulation(Session &s, const std::string &what, EmulatedOnly need)
 {
     if (Emulation *e = s.board().emulated())
         return *e;
-    throw ScriptError(what + ": needs the emulated board (the real kernel has no " +
-                      missing(need) + ")");
+    throw ScriptError(what + ": needs the emulated board (the real kernel has no " + missing(need) +
+                      ")");
 }
 
 } // namespace tolmsh

@@ -65,7 +65,8 @@ std::string usage_text()
            "run that broke an invariant; --sweep-check runs it once under the same checks.\n"
            "--kernel names the kernel to boot: " +
            kernels +
-           " (the first is the default).\n"
+           " (the first is the default);\n"
+           "real=KIT boots the real kernel of the board kit in directory KIT.\n"
            "\n"
            "Exit status: 0; 1 when the kernel reported a BUG or a leak; 2 on an error of\n"
            "the console in a script (unknown command, bad argument, missing file); 128 + N\n"

@@ -551,6 +551,9 @@ std::string RealBoard::proc_modules()
 
 void RealBoard::read_log()
 {
+    // Once the board is off the log is what was read of it before.
+    if (powered_off_)
+        return;
     std::string text;
     while (agent_.syslog(syslog_size_unread, 0, text) > 0) {
         std::string chunk;
@@ -645,10 +648,11 @@ void RealBoard::power_off()
 {
     if (powered_off_)
         return;
-    powered_off_ = true;
     for (auto &[pid, p] : processes_)
         if (!p.termination)
             agent_.end(pid);
+    read_log();
+    powered_off_ = true;
     kernel_->power_off();
 }
 

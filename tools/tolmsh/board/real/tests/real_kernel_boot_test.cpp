@@ -5,7 +5,8 @@
 
 #include "real_kernel.h"
 
-namespace {
+namespace
+{
 
 using namespace tolmsh::real;
 using namespace std::chrono_literals;
