@@ -105,14 +105,14 @@ int RealBoard::exit_process(Pid pid, int status)
     auto it = processes_.find(pid);
     if (it == processes_.end() || it->second.termination)
         return -board_ESRCH;
-    if (it->second.in_code) {
+    if (it->second.calling) {
         // A process in a call cannot be made to call exit: it is killed instead.
         agent_.kill(pid, board_SIGKILL);
     } else {
         CallRequest c{pid, static_cast<uint32_t>(nr_exit_group)};
         c.args[0] = static_cast<uint32_t>(status);
-        agent_.call(c);
-        it->second.in_code = true;
+        if (agent_.call(c) == 0)
+            it->second.calling = it->second.in_code = true;
     }
     settle();
     return 0;
@@ -218,13 +218,36 @@ int32_t RealBoard::make_call(Pid pid, const Syscall &call)
     if (r < 0)
         throw BoardError("process " + std::to_string(pid) +
                          " cannot make the call: " + errno_text(r));
+    processes_[pid].calling = true;
     return INT32_MIN; // going on: its result comes with the board's events
+}
+
+long RealBoard::call_now(Pid pid, int nr, std::array<uint32_t, 7> args)
+{
+    Process &p = live(pid);
+    if (p.calling)
+        throw BoardError("on the real kernel the board reaches a process's memory between its "
+                         "calls: process " +
+                         std::to_string(pid) + " is in one");
+    int32_t r = agent_.call({pid, static_cast<uint32_t>(nr), args});
+    if (r < 0)
+        return r;
+    p.calling = p.waiting = true;
+    while (processes_[pid].waiting) {
+        Settled s = agent_.settle();
+        take(s);
+        for (const PendingCall &c : s.pending)
+            if (c.pid == pid && processes_[pid].waiting)
+                throw BoardError("process " + std::to_string(pid) +
+                                 " is blocked in a call of the board's own");
+    }
+    return processes_[pid].now_result;
 }
 
 void RealBoard::start(Pid pid, const Syscall &call)
 {
     Process &p = live(pid);
-    if (p.in_code)
+    if (p.in_code || p.calling)
         throw BoardError("process " + std::to_string(pid) + " is still in a call");
     p.in_code = true;
     p.program = nullptr;
@@ -239,7 +262,7 @@ void RealBoard::start(Pid pid, const Syscall &call)
 void RealBoard::start(Pid pid, std::shared_ptr<UserProgram> program)
 {
     Process &p = live(pid);
-    if (p.in_code)
+    if (p.in_code || p.calling)
         throw BoardError("process " + std::to_string(pid) + " is still in a call");
     p.in_code = true;
     p.program = std::move(program);
@@ -279,36 +302,50 @@ void RealBoard::go_on(Pid pid, long result)
     }
 }
 
+bool RealBoard::take(const Settled &s)
+{
+    bool again = false;
+    for (const BoardEvent &e : s.events) {
+        auto it = processes_.find(e.pid);
+        if (it == processes_.end())
+            continue;
+        Process &p = it->second;
+        switch (e.kind) {
+        case BoardEvent::Caught:
+            p.caught.push_back(e.value);
+            break;
+        case BoardEvent::Returned:
+            p.calling = false;
+            if (p.waiting) {
+                p.waiting = false;
+                p.now_result = e.value;
+                break;
+            }
+            if (p.program)
+                again = true;
+            go_on(e.pid, e.value);
+            break;
+        case BoardEvent::Exited:
+            p.termination = outcome_of_wait(e.value);
+            if (p.in_code)
+                p.end = p.termination;
+            p.in_code = p.calling = false;
+            if (p.waiting) {
+                p.waiting = false;
+                p.now_result = -board_ESRCH;
+            }
+            p.program = nullptr;
+            break;
+        }
+    }
+    return again;
+}
+
 void RealBoard::settle()
 {
     // A program's next call starts as its last one returns: settle again until none did.
-    for (bool again = true; again;) {
-        Settled s = agent_.settle();
-        again = false;
-        for (const BoardEvent &e : s.events) {
-            auto it = processes_.find(e.pid);
-            if (it == processes_.end())
-                continue;
-            Process &p = it->second;
-            switch (e.kind) {
-            case BoardEvent::Caught:
-                p.caught.push_back(e.value);
-                break;
-            case BoardEvent::Returned:
-                if (p.program)
-                    again = true;
-                go_on(e.pid, e.value);
-                break;
-            case BoardEvent::Exited:
-                p.termination = outcome_of_wait(e.value);
-                if (p.in_code)
-                    p.end = p.termination;
-                p.in_code = false;
-                p.program = nullptr;
-                break;
-            }
-        }
-    }
+    while (take(agent_.settle()))
+        ;
     read_log();
 }
 
@@ -330,24 +367,12 @@ long RealBoard::map(Pid pid, UserAddr addr, std::size_t len, unsigned prot, unsi
     Process &p = it->second;
     if (len == 0 || (flags & map_fixed && addr % page_size))
         return -board_EINVAL;
-    if (p.in_code)
-        throw BoardError("on the real kernel a process maps memory between its calls");
     UserAddr size = page_up(len);
-    if (flags & map_fixed) {
+    if (flags & map_fixed)
         // Memory of the process's own: the agent cannot reach it (peek and poke give -EFAULT).
-        CallRequest c{pid, static_cast<uint32_t>(nr_mmap)};
-        c.args = {addr,
-                  size,
-                  prot,
-                  map_private | map_anonymous | map_fixed_flag,
-                  static_cast<uint32_t>(-1),
-                  0,
-                  0};
-        agent_.call(c);
-        p.in_code = true;
-        settle();
-        return take_end(pid).value_or(Outcome{-board_EFAULT}).value;
-    }
+        return call_now(pid, nr_mmap,
+                        {addr, size, prot, map_private | map_anonymous | map_fixed_flag,
+                         static_cast<uint32_t>(-1), 0, 0});
     // Mappings of the board's choice come from the process's slot, which the agent reaches.
     if (p.next_map + size > p.slot + kernel_->hello().slot_size)
         return -board_ENOMEM;
@@ -368,11 +393,7 @@ int RealBoard::unmap(Pid pid, UserAddr addr, std::size_t len)
     auto it = processes_.find(pid);
     if (it == processes_.end() || it->second.termination)
         return -board_ESRCH;
-    if (it->second.in_code)
-        throw BoardError("on the real kernel a process unmaps memory between its calls");
-    start(pid, Syscall{nr_munmap, {addr, static_cast<uint32_t>(len)}});
-    settle();
-    return static_cast<int>(take_end(pid).value_or(Outcome{-board_EFAULT}).value);
+    return static_cast<int>(call_now(pid, nr_munmap, {addr, static_cast<uint32_t>(len)}));
 }
 
 int RealBoard::protect(Pid pid, UserAddr addr, std::size_t len, unsigned prot)
@@ -380,11 +401,7 @@ int RealBoard::protect(Pid pid, UserAddr addr, std::size_t len, unsigned prot)
     auto it = processes_.find(pid);
     if (it == processes_.end() || it->second.termination)
         return -board_ESRCH;
-    if (it->second.in_code)
-        throw BoardError("on the real kernel a process protects memory between its calls");
-    start(pid, Syscall{nr_mprotect, {addr, static_cast<uint32_t>(len), prot}});
-    settle();
-    return static_cast<int>(take_end(pid).value_or(Outcome{-board_EFAULT}).value);
+    return static_cast<int>(call_now(pid, nr_mprotect, {addr, static_cast<uint32_t>(len), prot}));
 }
 
 long RealBoard::poke(Pid pid, UserAddr addr, const void *src, std::size_t len)

@@ -3,6 +3,7 @@
 // The board contract on the board's real kernel: each operation made of the agent's primitives.
 // What only the emulated board can do it has not (emulated() is null).
 
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -69,6 +70,9 @@ class RealBoard : public Board
         UserAddr slot = 0;
         UserAddr next_map = 0; // where the next mapping of the board's choice goes in the slot
         bool in_code = false;  // a call or a program begun and not ended
+        bool calling = false;  // the agent has a call of it out
+        bool waiting = false;  // the board's own call (call_now) is out
+        long now_result = 0;
         std::shared_ptr<UserProgram> program;
         std::optional<Outcome> end;         // of the code begun last, not taken yet
         std::optional<Outcome> termination; // how the process ended
@@ -76,9 +80,13 @@ class RealBoard : public Board
     };
     Process &live(Pid pid);
     int32_t make_call(Pid pid, const Syscall &call);
+    // A call the board makes in the process for itself (mprotect, munmap, mmap), between the
+    // process's own calls: its result.
+    long call_now(Pid pid, int nr, std::array<uint32_t, 7> args);
     // A call that returned in a program's process: the program's next call, or its end.
     void go_on(Pid pid, long result);
-    void take_events();
+    // What the agent's settle told; true when a program made its next call.
+    bool take(const Settled &s);
     void read_log();
 
     std::unique_ptr<RealKernel> kernel_;
