@@ -393,6 +393,10 @@ int RealBoard::unmap(Pid pid, UserAddr addr, std::size_t len)
     auto it = processes_.find(pid);
     if (it == processes_.end() || it->second.termination)
         return -board_ESRCH;
+    // A process in a call cannot unmap: its slot's pages stay until it ends. The board never
+    // hands them out again.
+    if (it->second.calling)
+        return 0;
     return static_cast<int>(call_now(pid, nr_munmap, {addr, static_cast<uint32_t>(len)}));
 }
 
