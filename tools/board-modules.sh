@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the modules for the board's real 2.6.32 kernel: tolm.ko from linux/drv/tolm and every board
 # stand-in in emu/board/*/ that has a Kbuild file, against the kernel tree beside this repository
-# (../shared/board-linux-2.6.32, or $BOARD_KERNEL). The .ko files land in build/board-modules/.
+# (../shared/board-linux-2.6.32, or $BOARD_KERNEL). The .ko files land in build/board-modules/, or
+# in the directory given as the one argument.
 #
 # The sources are copied to build/board-modules/src/, so that no Kbuild output lands in the source
 # tree, and built there by one kernel build: modpost then resolves each module's symbols against the
@@ -11,7 +12,7 @@ set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 kernel=${BOARD_KERNEL:-$root/../shared/board-linux-2.6.32}
-out=$root/build/board-modules
+out=${1:-$root/build/board-modules}
 src=$out/src
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 8 ] || jobs=8

@@ -1,4 +1,4 @@
-// tolmsh: the console of the emulated board.
+// tolmsh: the board's console.
 
 #include <cerrno>
 #include <clocale>

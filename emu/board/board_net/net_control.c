@@ -16,28 +16,20 @@
 #include <linux/string.h>
 
 #include "board_net.h"
+#include "tolm_ioctl.h"
 
 /* The most words a line has: count DEV netns NS COUNTER N, tx ... queue Q. */
 #define BOARD_NET_WORDS 8
 
-#define COUNTER(field)                                                                             \
-    {                                                                                              \
-#field, offsetof(struct net_device_stats, field)                                           \
-    }
+/* The counters a count line names, in the record's order. */
+#define COUNTER(field) {#field, offsetof(struct net_device_stats, field)},
 
 static const struct {
     const char *name;
     size_t offset;
-} counters[] = {
-    COUNTER(rx_packets),       COUNTER(tx_packets),          COUNTER(rx_bytes),
-    COUNTER(tx_bytes),         COUNTER(rx_errors),           COUNTER(tx_errors),
-    COUNTER(rx_dropped),       COUNTER(tx_dropped),          COUNTER(multicast),
-    COUNTER(collisions),       COUNTER(rx_length_errors),    COUNTER(rx_over_errors),
-    COUNTER(rx_crc_errors),    COUNTER(rx_frame_errors),     COUNTER(rx_fifo_errors),
-    COUNTER(rx_missed_errors), COUNTER(tx_aborted_errors),   COUNTER(tx_carrier_errors),
-    COUNTER(tx_fifo_errors),   COUNTER(tx_heartbeat_errors), COUNTER(tx_window_errors),
-    COUNTER(rx_compressed),    COUNTER(tx_compressed),
-};
+} counters[] = {TOLM_NETINFO_COUNTER_LIST(COUNTER)};
+
+#undef COUNTER
 
 /* A device as a line names it. */
 struct target {

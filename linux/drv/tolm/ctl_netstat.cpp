@@ -58,7 +58,7 @@ tolm_u64 monotonic_us()
 extern "C" int tolm_ioctl_netinfo(void *arg)
 {
     netinfo_request request;
-    tolm_u32 counters[TOLM_K_NET_STATS_COUNTERS];
+    tolm_u32 counters[TOLM_NETINFO_COUNTERS];
     found_device found;
 
     static_assert(sizeof(counters) == sizeof(request.u.counters), "the reply holds every counter");

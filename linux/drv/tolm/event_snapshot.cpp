@@ -14,9 +14,10 @@ int take_event(tolm_u8 *snapshot, const event_source *event, tolm_size_t length)
 
     if (tolm_k_down_interruptible(event->sema))
         return -TOLM_K_ERESTARTSYS;
-    if (event->record[0] & EVENT_PENDING) {
-        (void)tolm_k_copy_to_user(snapshot + event->slot * EVENT_SLOT_SIZE, event->record, length);
-        event->record[0] = static_cast<tolm_u8>(event->record[0] & ~EVENT_PENDING);
+    if (event->record[0] & TOLM_EVENT_PENDING) {
+        (void)tolm_k_copy_to_user(snapshot + event->slot * TOLM_EVENT_SLOT_SIZE, event->record,
+                                  length);
+        event->record[0] = static_cast<tolm_u8>(event->record[0] & ~TOLM_EVENT_PENDING);
         filled = 1;
     }
     tolm_k_up(event->sema);
@@ -36,7 +37,7 @@ extern "C" tolm_ssize_t event_snapshot_fill(void *buffer, tolm_size_t count,
     /* The slots without an event, and whatever follows the snapshot, read as zero. */
     (void)tolm_k_clear_user(buffer, count);
     for (tolm_u32 i = 0; i < source_count; i++) {
-        r = take_event(snapshot, &sources[i], EVENT_SOURCE_BYTES);
+        r = take_event(snapshot, &sources[i], TOLM_EVENT_SOURCE_BYTES);
         if (r < 0)
             return r;
         filled += r;
@@ -45,15 +46,15 @@ extern "C" tolm_ssize_t event_snapshot_fill(void *buffer, tolm_size_t count,
     if (r < 0)
         return r;
     filled += r;
-    return filled ? static_cast<tolm_ssize_t>(sizeof(event_snapshot)) : 0;
+    return filled ? static_cast<tolm_ssize_t>(sizeof(tolm_event_snapshot)) : 0;
 }
 
 extern "C" int event_snapshot_pending(const event_source *sources, tolm_u32 source_count,
                                       const event_source *dtmf)
 {
-    int pending = dtmf->record[0] & EVENT_PENDING;
+    int pending = dtmf->record[0] & TOLM_EVENT_PENDING;
 
     for (tolm_u32 i = 0; i < source_count; i++)
-        pending |= sources[i].record[0] & EVENT_PENDING;
+        pending |= sources[i].record[0] & TOLM_EVENT_PENDING;
     return pending != 0;
 }

@@ -9,24 +9,17 @@
  */
 
 #include "tolm_kapi.h"
+#include "tolm_ioctl.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-#define EVENT_SLOTS     8
-#define EVENT_SLOT_SIZE 29
-/* Bit 0 of a record's byte 0. */
-#define EVENT_PENDING 0x01u
-/* A source's record lends its first 28 bytes to its slot; the DTMF record fills all 29. */
-#define EVENT_SOURCE_BYTES 28
-#define EVENT_DTMF_BYTES   29
-#define EVENT_DTMF_SLOT    6
-
-struct event_snapshot {
-    tolm_u8 slot[EVENT_SLOTS][EVENT_SLOT_SIZE];
-};
-TOLM_STATIC_ASSERT(sizeof(struct event_snapshot) == 232, "event_snapshot is 232 bytes");
+/*
+ * The layout is the one board programs see (tolm_ioctl.h). A source's record lends its first 28
+ * bytes to its slot; the DTMF record fills all of its slot.
+ */
+#define EVENT_DTMF_BYTES TOLM_EVENT_SLOT_SIZE
 
 /* One kind of event: the slot it fills, its record, and the record's semaphore and wait queue. */
 struct event_source {

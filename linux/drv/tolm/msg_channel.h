@@ -10,14 +10,21 @@
 
 #include "tolm_kapi.h"
 #include "mrfifo.h"
+#include "tolm_ioctl.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Each side's FIFO: 256 bytes with 16 frame slots, which leaves 84 bytes of frame data. */
+/*
+ * Each side's FIFO: 256 bytes with a slot per message, which leaves the frame data that board
+ * programs are promised.
+ */
 #define MSG_FIFO_SIZE   256
-#define MSG_FIFO_FRAMES 16
+#define MSG_FIFO_FRAMES TOLM_MSG_SLOTS
+TOLM_STATIC_ASSERT(MSG_FIFO_SIZE - MF_HEADER_SIZE - MSG_FIFO_FRAMES * MF_FRAME_SIZE ==
+                       TOLM_MSG_MAX_BYTES,
+                   "the FIFO holds the message limit");
 /* The data dumps under FILE_IO show at most this many bytes of a read or write. */
 #define MSG_DUMP_BYTES 25
 

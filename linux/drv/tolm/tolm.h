@@ -15,15 +15,10 @@
 
 #include "tolm_ioctl.h"
 
-#define TOLM_NAME          "tolm"
+#define TOLM_NAME          TOLM_DEVICE_NAME
 #define TOLM_VERSION_MAJOR 2
 #define TOLM_VERSION_MINOR 0
 #define TOLM_VERSION_BUILD 14092009
-
-#define TOLM_MINOR_MSG   0
-#define TOLM_MINOR_EVENT 1
-#define TOLM_MINOR_CTL   2
-#define TOLM_MINOR_COUNT 3
 
 struct mf_fifo;
 

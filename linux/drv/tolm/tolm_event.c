@@ -29,11 +29,12 @@ extern wait_queue_head_t tolm_cub_wq;
 
 /* In the order in which a read visits them and a poll registers their queues. */
 static const struct event_source usb_src_1[] = {
-    {0, tolm_usb_bad_probe, TOLM_K_SEMA_HANDLE(&tolm_usb_bad_probe_sema),
-     TOLM_K_WAITQ_HANDLE(&tolm_usb_bad_probe_wq)},
-    {1, tolm_usb_probe_II, TOLM_K_SEMA_HANDLE(&tolm_usb_probe_II_sema),
+    {TOLM_EVENT_SLOT_USB_BAD_PROBE, tolm_usb_bad_probe,
+     TOLM_K_SEMA_HANDLE(&tolm_usb_bad_probe_sema), TOLM_K_WAITQ_HANDLE(&tolm_usb_bad_probe_wq)},
+    {TOLM_EVENT_SLOT_USB_PROBE_II, tolm_usb_probe_II, TOLM_K_SEMA_HANDLE(&tolm_usb_probe_II_sema),
      TOLM_K_WAITQ_HANDLE(&tolm_usb_probe_II_wq)},
-    {4, tolm_cub, TOLM_K_SEMA_HANDLE(&tolm_cub_sema), TOLM_K_WAITQ_HANDLE(&tolm_cub_wq)},
+    {TOLM_EVENT_SLOT_CUB, tolm_cub, TOLM_K_SEMA_HANDLE(&tolm_cub_sema),
+     TOLM_K_WAITQ_HANDLE(&tolm_cub_wq)},
 };
 
 /* The last DTMF digit reported by the voice processor's driver. */
@@ -48,7 +49,7 @@ static struct tolm_dtmf_stat tolm_vinetic_int_dtmf_stat;
 static struct semaphore tolm_vinetic_int_dtmf_sema;
 static wait_queue_head_t tolm_vinetic_int_dtmf_wq;
 
-static const struct event_source tolm_dtmf_event = {EVENT_DTMF_SLOT,
+static const struct event_source tolm_dtmf_event = {TOLM_EVENT_SLOT_DTMF,
                                                     (u8 *)&tolm_vinetic_int_dtmf_stat,
                                                     TOLM_K_SEMA_HANDLE(&tolm_vinetic_int_dtmf_sema),
                                                     TOLM_K_WAITQ_HANDLE(&tolm_vinetic_int_dtmf_wq)};
@@ -96,7 +97,7 @@ static ssize_t tolm_read_1(struct file *file, char __user *buf, size_t count, lo
         TRACE(TRACE_CRIT, "%p:%s() failed. Invalid argument\n", file, __func__);
         return -EINVAL;
     }
-    if (count < sizeof(struct event_snapshot)) {
+    if (count < sizeof(struct tolm_event_snapshot)) {
         TRACE(TRACE_CRIT, "%p:%s() failed. not enought memory passed\n", file, __func__);
         return -EIO;
     }
@@ -198,7 +199,7 @@ void tolm_vinetic_int_dtmf_ind(int digit)
     if (r)
         return;
     tolm_vinetic_int_dtmf_stat.digit = (u8)digit;
-    tolm_vinetic_int_dtmf_stat.flags = EVENT_PENDING;
+    tolm_vinetic_int_dtmf_stat.flags = TOLM_EVENT_PENDING;
     up(&tolm_vinetic_int_dtmf_sema);
     wake_up(&tolm_vinetic_int_dtmf_wq);
 }

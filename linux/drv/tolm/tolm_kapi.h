@@ -9,6 +9,8 @@
  * &record->sema where a struct tolm_k_sema * is asked for (tolm_khandle.h).
  */
 
+#include "tolm_ioctl.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -172,10 +174,12 @@ void tolm_k_dev_put(struct tolm_k_netdev *dev);
 const char *tolm_k_netdev_name(const struct tolm_k_netdev *dev);
 struct tolm_k_net_stats *tolm_k_dev_get_stats(struct tolm_k_netdev *dev);
 
-/* The 23 counters of a statistics record in their order, each cut to 32 bits; or all set to 0. */
-#define TOLM_K_NET_STATS_COUNTERS 23
+/*
+ * The counters of a statistics record in the order of TOLM_NETINFO_COUNTER_LIST (tolm_ioctl.h),
+ * each cut to 32 bits; or all set to 0.
+ */
 void tolm_k_net_stats_read(const struct tolm_k_net_stats *stats,
-                           tolm_u32 counters[TOLM_K_NET_STATS_COUNTERS]);
+                           tolm_u32 counters[TOLM_NETINFO_COUNTERS]);
 void tolm_k_net_stats_clear(struct tolm_k_net_stats *stats);
 
 /* A device's transmit queues, and the zeroing of one's tx_bytes, tx_packets and tx_dropped. */

@@ -46,35 +46,23 @@ struct tolm_k_net_stats *tolm_k_dev_get_stats(struct tolm_k_netdev *dev)
     return tolm_k_net_stats_handle((struct net_device_stats *)dev_get_stats(tolm_k_netdev_of(dev)));
 }
 
+/* The kernel's record holds the counters in the list's order, each an unsigned long. */
+#define TOLM_COUNTER_IN_ORDER(name)                                                                \
+    TOLM_STATIC_ASSERT(__builtin_offsetof(struct net_device_stats, name) ==                        \
+                           TOLM_NETINFO_##name * sizeof(unsigned long),                            \
+                       #name " in the kernel's order");
+TOLM_NETINFO_COUNTER_LIST(TOLM_COUNTER_IN_ORDER)
+#undef TOLM_COUNTER_IN_ORDER
+
 /* unsigned long is 32 bits on the board and 64 on a 64-bit host: each counter is cut to 32. */
 void tolm_k_net_stats_read(const struct tolm_k_net_stats *handle,
-                           tolm_u32 counters[TOLM_K_NET_STATS_COUNTERS])
+                           tolm_u32 counters[TOLM_NETINFO_COUNTERS])
 {
     const struct net_device_stats *s = (const struct net_device_stats *)handle;
 
-    counters[0] = (tolm_u32)s->rx_packets;
-    counters[1] = (tolm_u32)s->tx_packets;
-    counters[2] = (tolm_u32)s->rx_bytes;
-    counters[3] = (tolm_u32)s->tx_bytes;
-    counters[4] = (tolm_u32)s->rx_errors;
-    counters[5] = (tolm_u32)s->tx_errors;
-    counters[6] = (tolm_u32)s->rx_dropped;
-    counters[7] = (tolm_u32)s->tx_dropped;
-    counters[8] = (tolm_u32)s->multicast;
-    counters[9] = (tolm_u32)s->collisions;
-    counters[10] = (tolm_u32)s->rx_length_errors;
-    counters[11] = (tolm_u32)s->rx_over_errors;
-    counters[12] = (tolm_u32)s->rx_crc_errors;
-    counters[13] = (tolm_u32)s->rx_frame_errors;
-    counters[14] = (tolm_u32)s->rx_fifo_errors;
-    counters[15] = (tolm_u32)s->rx_missed_errors;
-    counters[16] = (tolm_u32)s->tx_aborted_errors;
-    counters[17] = (tolm_u32)s->tx_carrier_errors;
-    counters[18] = (tolm_u32)s->tx_fifo_errors;
-    counters[19] = (tolm_u32)s->tx_heartbeat_errors;
-    counters[20] = (tolm_u32)s->tx_window_errors;
-    counters[21] = (tolm_u32)s->rx_compressed;
-    counters[22] = (tolm_u32)s->tx_compressed;
+#define TOLM_COUNTER_READ(name) counters[TOLM_NETINFO_##name] = (tolm_u32)s->name;
+    TOLM_NETINFO_COUNTER_LIST(TOLM_COUNTER_READ)
+#undef TOLM_COUNTER_READ
 }
 
 void tolm_k_net_stats_clear(struct tolm_k_net_stats *stats)

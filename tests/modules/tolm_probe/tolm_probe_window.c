@@ -159,7 +159,7 @@ static int probe_close(char *reply, size_t room)
  */
 static int probe_rw_call(const struct probe_op *op, struct file *file, const char *how, int *r)
 {
-    char buffer[sizeof(struct event_snapshot)];
+    char buffer[sizeof(struct tolm_event_snapshot)];
     char __user *buf = (char __user *)buffer;
     loff_t pos = 0;
     struct file *f = file;

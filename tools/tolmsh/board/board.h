@@ -154,8 +154,8 @@ class Board
     virtual std::vector<ProcessInfo> processes() = 0;
 
     // --- User code: one call or one program at a time per process, in the background
-    // Begins the call in the process, which has no code going on. Throws BoardError when the
-    // process does not exist or has ended.
+    // Begins the call in the process. Throws BoardError when the process does not exist, has
+    // ended, or still has code going on (one piece at a time; its end not yet taken is dropped).
     virtual void start(Pid pid, const Syscall &call) = 0;
     virtual void start(Pid pid, std::shared_ptr<UserProgram> program) = 0;
     // Returns once nothing on the board can run: every task asleep in the kernel or back in user
@@ -182,7 +182,8 @@ class Board
     // --- What ls, ps and lsof read, outside any process
     // The node at path: 0, or -ENOENT, -ENOTDIR, -ENAMETOOLONG.
     virtual long stat(const std::string &path, NodeInfo &info) = 0;
-    // The entries of a directory, without "." and "..": 0, or stat's errors.
+    // The entries of a directory, in no particular order, without "." and "..": 0, or stat's
+    // errors and -ENOTDIR.
     virtual long list_dir(const std::string &path, std::vector<NodeInfo> &entries) = 0;
     // The open descriptors of a process, in order; empty for one that does not exist.
     virtual std::vector<OpenFileInfo> open_files(Pid pid) = 0;

@@ -301,6 +301,9 @@ class EmulatedBoard final : public Board, public Emulation
   private:
     void begin(Pid pid, emu::UserCode code)
     {
+        // The kernel would queue it behind the code going on; the contract has one at a time.
+        if (auto it = jobs_.find(pid); it != jobs_.end() && !it->second.finished())
+            throw BoardError("process " + std::to_string(pid) + " is still running code");
         try {
             jobs_[pid] = emu::start(pid, std::move(code));
         } catch (const std::exception &e) {

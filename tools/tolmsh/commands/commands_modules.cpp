@@ -69,7 +69,11 @@ int insmod(Session &s, Invocation &call)
     std::string params;
     for (size_t i = 2; i < call.args.size(); i++)
         params += (i > 2 ? " " : "") + call.args[i];
-    long result = run_one_call(s, *call.process, "insmod", board_NR_init_module, {path, params});
+    // The board loads its own copy of a module of the build (the same file on the emulated board).
+    const std::string on_board =
+        given.find('/') != std::string::npos ? given : s.board().module_path(without_ko(given));
+    long result =
+        run_one_call(s, *call.process, "insmod", board_NR_init_module, {on_board, params});
     if (result < 0) {
         s.out.err("insmod: can't insert '" + given + "': " + module_error(-result) + "\n");
         return 1;
@@ -165,9 +169,9 @@ std::set<std::string> loaded_names(Board &board)
 class ModprobeLoad : public UserProgram
 {
   public:
-    ModprobeLoad(Board &board, Pid pid, std::shared_ptr<const ModuleDeps> deps,
-                 const std::string &name, const std::string &params)
-        : board_(board), pid_(pid), deps_(std::move(deps)), name_(name), params_(params)
+    ModprobeLoad(Pid pid, std::shared_ptr<const ModuleDeps> deps, const std::string &name,
+                 const std::string &params)
+        : pid_(pid), deps_(std::move(deps)), name_(name), params_(params)
     {
     }
 
@@ -187,8 +191,7 @@ class ModprobeLoad : public UserProgram
             return false;
         const std::string &m = order_[at_++];
         strings_ = std::make_unique<UserStrings>(
-            board_, pid_,
-            std::vector<std::string>{board.module_path(m), m == name_ ? params_ : ""});
+            board, pid_, std::vector<std::string>{board.module_path(m), m == name_ ? params_ : ""});
         call = {board_NR_init_module, {(*strings_)[0], (*strings_)[1]}};
         return true;
     }
@@ -196,7 +199,6 @@ class ModprobeLoad : public UserProgram
     std::string error;
 
   private:
-    Board &board_;
     Pid pid_;
     std::shared_ptr<const ModuleDeps> deps_;
     std::string name_, params_;
@@ -210,10 +212,7 @@ class ModprobeLoad : public UserProgram
 class ModprobeRemove : public UserProgram
 {
   public:
-    ModprobeRemove(Board &board, Pid pid, const std::string &name)
-        : board_(board), pid_(pid), name_(name)
-    {
-    }
+    ModprobeRemove(Pid pid, const std::string &name) : pid_(pid), name_(name) {}
 
     bool next(Board &board, std::optional<long> previous, Syscall &call) override
     {
@@ -226,7 +225,7 @@ class ModprobeRemove : public UserProgram
         if (at_ == order_.size())
             return false;
         strings_ =
-            std::make_unique<UserStrings>(board_, pid_, std::vector<std::string>{order_[at_++]});
+            std::make_unique<UserStrings>(board, pid_, std::vector<std::string>{order_[at_++]});
         call = {board_NR_delete_module, {(*strings_)[0], module_flag_nonblock | module_flag_excl}};
         return true;
     }
@@ -234,7 +233,6 @@ class ModprobeRemove : public UserProgram
     std::string error;
 
   private:
-    Board &board_;
     Pid pid_;
     std::string name_;
     std::vector<std::string> order_;
@@ -254,7 +252,7 @@ int modprobe_load(Session &s, Invocation &call, const std::shared_ptr<const Modu
     std::string params;
     for (size_t i = 2; i < call.args.size(); i++)
         params += (i > 2 ? " " : "") + call.args[i];
-    auto load = std::make_shared<ModprobeLoad>(s.board(), call.process->pid, deps, name, params);
+    auto load = std::make_shared<ModprobeLoad>(call.process->pid, deps, name, params);
     s.processes().run(*call.process, "modprobe", load);
     if (load->error.empty())
         return 0;
@@ -274,7 +272,7 @@ int modprobe_remove(Session &s, Invocation &call, const ModuleDeps &deps)
             s.out.err("modprobe: module " + name + " not found in modules.dep\n");
             return 1;
         }
-        auto unload = std::make_shared<ModprobeRemove>(s.board(), call.process->pid, name);
+        auto unload = std::make_shared<ModprobeRemove>(call.process->pid, name);
         s.processes().run(*call.process, "modprobe", unload);
         if (!unload->error.empty()) {
             s.out.err("modprobe: " + unload->error + "\n");

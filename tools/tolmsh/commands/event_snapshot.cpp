@@ -10,14 +10,23 @@ namespace tolmsh
 namespace
 {
 
-constexpr size_t slot_size = 29;
-constexpr size_t slots = event_snapshot_size / slot_size;
-static_assert(slots * slot_size == event_snapshot_size);
+constexpr size_t slot_size = TOLM_EVENT_SLOT_SIZE;
+constexpr size_t slots = TOLM_EVENT_SLOTS;
 
 // The event of each slot; "-" for a slot that no event fills, which should stay zero.
-const char *const slot_names[slots] = {
-    "tolm_usb_bad_probe", "tolm_usb_probe_II", "-", "-", "tolm_cub", "-", "dtmf", "-",
+struct SlotNames {
+    const char *name[slots];
+
+    constexpr SlotNames() : name{}
+    {
+        for (const char *&n : name)
+            n = "-";
+#define TOLM_SLOT_NAME(id, slot, text) name[slot] = text;
+        TOLM_EVENT_SLOT_LIST(TOLM_SLOT_NAME)
+#undef TOLM_SLOT_NAME
+    }
 };
+constexpr SlotNames slot_names;
 
 } // namespace
 
@@ -52,7 +61,8 @@ std::vector<std::string> event_snapshot_lines(const std::string &snapshot)
             filled |= b != 0;
         }
         if (filled)
-            lines.push_back("slot " + std::to_string(slot) + " " + slot_names[slot] + ":" + hex);
+            lines.push_back("slot " + std::to_string(slot) + " " + slot_names.name[slot] + ":" +
+                            hex);
     }
     return lines;
 }

@@ -12,10 +12,12 @@
 
 #include "board/board.h"
 
+#include "tolm_ioctl.h"
+
 namespace tolmsh
 {
 
-constexpr size_t event_snapshot_size = 232;
+constexpr size_t event_snapshot_size = TOLM_EVENT_SNAPSHOT_SIZE;
 
 // Whether the descriptor of the process is open on minor 1 of the character device "tolm".
 bool reads_event_channel(Board &board, Pid pid, int fd);

@@ -19,26 +19,10 @@ struct Counter {
     size_t offset;
 };
 
-#define TOLM_COUNTER(field)                                                                        \
-    {                                                                                              \
-#field, offsetof(netinfo_counters, field)                                                  \
-    }
+#define TOLM_COUNTER(field) {#field, offsetof(netinfo_counters, field)},
 
 // In the record's order.
-const Counter counters[] = {
-    TOLM_COUNTER(rx_packets),        TOLM_COUNTER(tx_packets),
-    TOLM_COUNTER(rx_bytes),          TOLM_COUNTER(tx_bytes),
-    TOLM_COUNTER(rx_errors),         TOLM_COUNTER(tx_errors),
-    TOLM_COUNTER(rx_dropped),        TOLM_COUNTER(tx_dropped),
-    TOLM_COUNTER(multicast),         TOLM_COUNTER(collisions),
-    TOLM_COUNTER(rx_length_errors),  TOLM_COUNTER(rx_over_errors),
-    TOLM_COUNTER(rx_crc_errors),     TOLM_COUNTER(rx_frame_errors),
-    TOLM_COUNTER(rx_fifo_errors),    TOLM_COUNTER(rx_missed_errors),
-    TOLM_COUNTER(tx_aborted_errors), TOLM_COUNTER(tx_carrier_errors),
-    TOLM_COUNTER(tx_fifo_errors),    TOLM_COUNTER(tx_heartbeat_errors),
-    TOLM_COUNTER(tx_window_errors),  TOLM_COUNTER(rx_compressed),
-    TOLM_COUNTER(tx_compressed),
-};
+const Counter counters[] = {TOLM_NETINFO_COUNTER_LIST(TOLM_COUNTER)};
 
 #undef TOLM_COUNTER
 

@@ -60,173 +60,105 @@ void check_use_count(Board &board, std::vector<std::string> &broken, const char 
                          std::to_string(m->users.size()) + " modules using it, " + when);
 }
 
-struct Probe {
-    unsigned int minor;
-    int flags;
-    const char *mode;
-};
-
-const Probe probes[] = {
-    {0, board_O_RDONLY, "O_RDONLY"},
-    {0, board_O_WRONLY, "O_WRONLY"},
-    {1, board_O_RDONLY, "O_RDONLY"},
-    {2, board_O_RDWR, "O_RDWR"},
-};
-
-std::string probe_node(unsigned int minor)
-{
-    return "/dev/.sweep-tolm" + std::to_string(minor);
-}
-
-// With every file closed, each channel admits what a fresh one does: a channel whose open count
-// stayed above zero refuses the file its side rules would let in. The probe reads the major tolm
-// registered from the file it publishes, makes a node of each minor, opens each as the probes
-// say, then closes what it opened and removes the nodes.
-class ChannelProbe : public UserProgram
+// The checks' own calls in a process of theirs, each waited for: none of them blocks on a board
+// that keeps its invariants. One that does is reported, and the process makes no more.
+class CheckCalls
 {
   public:
-    ChannelProbe(Board &board, Pid pid, std::vector<std::string> &broken)
-        : buffer_(board, pid, BufferSpec{}, page_size, ""),
-          strings_(board, pid, {"/proc/driver/tolm", probe_node(0), probe_node(1), probe_node(2)}),
-          broken_(broken)
+    CheckCalls(Board &board, Pid pid, std::vector<std::string> &broken)
+        : board_(board), pid_(pid), broken_(broken)
     {
-        add(open_proc, {board_NR_open, {strings_[0], word(board_O_RDONLY)}});
     }
 
-    bool next(Board &, std::optional<long> previous, Syscall &call) override
+    // The call's result; its strings, if any, are the first arguments.
+    long make(int number, const std::vector<std::string> &strings,
+              std::initializer_list<std::uint32_t> words = {})
     {
-        if (previous)
-            took(*previous);
-        if (at_ >= steps_.size())
-            return false;
-        call = steps_[at_++];
-        return true;
+        if (stuck_)
+            return -board_EBUSY;
+        UserStrings in_memory(board_, pid_, strings);
+        Syscall call{number, {}};
+        size_t i = 0;
+        for (; i < strings.size(); i++)
+            call.args[i] = in_memory[i];
+        for (std::uint32_t w : words)
+            call.args[i++] = w;
+        board_.start(pid_, call);
+        board_.settle();
+        if (std::optional<Outcome> end = board_.take_end(pid_))
+            return end->value;
+        stuck_ = true;
+        broken_.push_back("hung task: the checks' call " + std::to_string(number) +
+                          " stays in the kernel");
+        return -board_EBUSY;
     }
 
-  private:
-    enum Step { open_proc, read_proc, close_proc, make_node, open_node, close_node, unlink_node };
-
-    void add(Step what, Syscall call, size_t index = 0)
+    // The first bytes of a file, "" when it cannot be read.
+    std::string head(const std::string &path, std::uint32_t count)
     {
-        kinds_.push_back({what, index});
-        steps_.push_back(call);
-    }
-
-    void took(long result)
-    {
-        auto [what, index] = kinds_[at_ - 1];
-        switch (what) {
-        case open_proc:
-            if (result >= 0) {
-                proc_fd_ = result;
-                add(read_proc, {board_NR_read, {word(result), buffer_.address(), 32}});
-            }
-            break;
-        case read_proc:
-            got_ = result;
-            add(close_proc, {board_NR_close, {word(proc_fd_)}});
-            break;
-        case close_proc:
-            probe_all();
-            break;
-        case make_node:
-            break;
-        case open_node:
-            if (result < 0)
-                broken_.push_back("open count: minor " + std::to_string(probes[index].minor) +
-                                  " refuses " + probes[index].mode + " with every file closed (" +
-                                  error_text(result) + ")");
-            else
-                opened_.push_back(result);
-            if (index + 1 == std::size(probes))
-                finish();
-            break;
-        case close_node:
-        case unlink_node:
-            break;
-        }
-    }
-
-    void probe_all()
-    {
-        if (got_ <= 0)
-            return;
+        long fd = make(board_NR_open, {path}, {static_cast<std::uint32_t>(board_O_RDONLY)});
+        if (fd < 0)
+            return "";
+        UserBuffer buffer(board_, pid_, BufferSpec{}, count, "");
+        long got = make(board_NR_read, {}, {word(fd), buffer.address(), count});
+        make(board_NR_close, {}, {word(fd)});
         std::string text;
-        if (!buffer_.read(static_cast<size_t>(got_), text))
-            return;
-        char *end = nullptr;
-        long major = strtol(text.c_str(), &end, 10);
-        if (end == text.c_str() || major < 0)
-            return;
-        for (size_t i = 0; i < std::size(probes); i++) {
-            const Probe &p = probes[i];
-            add(make_node,
-                {board_NR_mknod,
-                 {strings_[1 + p.minor], static_cast<std::uint32_t>(board_S_IFCHR | 0600),
-                  make_dev(static_cast<std::uint32_t>(major), p.minor)}});
-            add(open_node, {board_NR_open, {strings_[1 + p.minor], word(p.flags)}}, i);
-        }
-    }
-
-    void finish()
-    {
-        for (long fd : opened_)
-            add(close_node, {board_NR_close, {word(fd)}});
-        for (unsigned int minor = 0; minor < 3; minor++)
-            add(unlink_node, {board_NR_unlink, {strings_[1 + minor]}});
+        if (got <= 0 || !buffer.read(static_cast<size_t>(got), text))
+            return "";
+        return text;
     }
 
     static std::uint32_t word(long value) { return static_cast<std::uint32_t>(value); }
 
-    UserBuffer buffer_;
-    UserStrings strings_;
-    std::vector<std::string> &broken_;
-    std::vector<Syscall> steps_; // the calls to make, in order; each result may add more
-    std::vector<std::pair<Step, size_t>> kinds_;
-    size_t at_ = 0;
-    long proc_fd_ = -1, got_ = 0;
-    std::vector<long> opened_;
-};
-
-// Runs the program in the process until the board settles; false when it is still in the kernel.
-bool run_to_end(Board &board, Pid pid, std::shared_ptr<UserProgram> program)
-{
-    board.start(pid, std::move(program));
-    board.settle();
-    return board.take_end(pid).has_value();
-}
-
-void check_channels_reopen(Board &board, std::vector<std::string> &broken, Pid pid)
-{
-    auto probe = std::make_shared<ChannelProbe>(board, pid, broken);
-    if (!run_to_end(board, pid, probe))
-        broken.push_back("open count: the probe of the channels stays in the kernel");
-}
-
-// One delete_module call.
-class Unload : public UserProgram
-{
-  public:
-    Unload(Board &board, Pid pid, const std::string &name) : name_(board, pid, {name}) {}
-
-    bool next(Board &, std::optional<long> previous, Syscall &call) override
-    {
-        if (previous) {
-            result = *previous;
-            return false;
-        }
-        call = {board_NR_delete_module, {name_[0], module_flag_nonblock | module_flag_excl}};
-        return true;
-    }
-
-    long result = 0;
-
   private:
-    UserStrings name_;
+    Board &board_;
+    Pid pid_;
+    std::vector<std::string> &broken_;
+    bool stuck_ = false;
 };
+
+// With every file closed, each channel admits what a fresh one does: a channel whose open count
+// stayed above zero refuses the file its side rules would let in.
+void check_channels_reopen(CheckCalls &calls, std::vector<std::string> &broken)
+{
+    struct Probe {
+        unsigned int minor;
+        int flags;
+        const char *mode;
+    };
+    static const Probe probes[] = {
+        {0, board_O_RDONLY, "O_RDONLY"},
+        {0, board_O_WRONLY, "O_WRONLY"},
+        {1, board_O_RDONLY, "O_RDONLY"},
+        {2, board_O_RDWR, "O_RDWR"},
+    };
+    // The major tolm registered, from the file it publishes.
+    const std::string text = calls.head("/proc/driver/tolm", 32);
+    char *end = nullptr;
+    const long major = strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || major < 0)
+        return;
+    auto node = [](unsigned int minor) { return "/dev/.sweep-tolm" + std::to_string(minor); };
+    std::vector<long> opened;
+    for (const Probe &p : probes) {
+        calls.make(board_NR_mknod, {node(p.minor)},
+                   {static_cast<std::uint32_t>(board_S_IFCHR | 0600),
+                    make_dev(static_cast<std::uint32_t>(major), p.minor)});
+        long fd = calls.make(board_NR_open, {node(p.minor)}, {CheckCalls::word(p.flags)});
+        if (fd < 0)
+            broken.push_back("open count: minor " + std::to_string(p.minor) + " refuses " + p.mode +
+                             " with every file closed (" + error_text(fd) + ")");
+        else
+            opened.push_back(fd);
+    }
+    for (long fd : opened)
+        calls.make(board_NR_close, {}, {CheckCalls::word(fd)});
+    for (unsigned int minor = 0; minor < 3; minor++)
+        calls.make(board_NR_unlink, {node(minor)});
+}
 
 // Latest first, as their dependencies allow; what stays loaded is reported.
-void unload_modules(Board &board, std::vector<std::string> &broken, Pid pid)
+void unload_modules(Board &board, CheckCalls &calls, std::vector<std::string> &broken)
 {
     std::map<std::string, long> refused;
     for (bool progress = true; progress;) {
@@ -234,8 +166,8 @@ void unload_modules(Board &board, std::vector<std::string> &broken, Pid pid)
         for (const LoadedModule &m : board.loaded_modules()) {
             if (m.permanent || !m.users.empty())
                 continue;
-            auto unload = std::make_shared<Unload>(board, pid, m.name);
-            long r = run_to_end(board, pid, unload) ? unload->result : -board_EBUSY;
+            long r = calls.make(board_NR_delete_module, {m.name},
+                                {module_flag_nonblock | module_flag_excl});
             if (r == 0) {
                 progress = true;
                 refused.erase(m.name);
@@ -279,9 +211,10 @@ std::vector<std::string> check_board_after_run(Session &session, const MessageLe
     if (broken.empty()) {
         check_use_count(board, broken, "with every file closed");
         Pid pid = board.spawn("sweep");
-        check_channels_reopen(board, broken, pid);
+        CheckCalls calls(board, pid, broken);
+        check_channels_reopen(calls, broken);
         check_use_count(board, broken, "after the channels were opened and closed again");
-        unload_modules(board, broken, pid);
+        unload_modules(board, calls, broken);
         board.exit_process(pid, 0);
         board.settle();
     }
