@@ -45,7 +45,7 @@ function(add_board_scenarios root filecheck)
     add_test(NAME realboard/boot
              COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh run ${out}
                      $<TARGET_FILE:boardrun> ${root} ${board_scenarios})
-    set_tests_properties(realboard/boot PROPERTIES FIXTURES_SETUP realboard
+    set_tests_properties(realboard/boot PROPERTIES FIXTURES_SETUP realboard RESOURCE_LOCK board_modules
                          ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
     foreach(rel ${board_scenarios})
         string(REGEX REPLACE "\\.tsh$" "" name ${rel})
