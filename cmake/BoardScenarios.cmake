@@ -45,13 +45,22 @@ function(add_board_scenarios root filecheck)
     add_test(NAME realboard/boot
              COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh run ${out}
                      $<TARGET_FILE:boardrun> ${root} ${board_scenarios})
-    set_tests_properties(realboard/boot PROPERTIES FIXTURES_SETUP realboard RESOURCE_LOCK board_modules
+    # The modules' build and a boot or two, each ended by the board when a scenario stops it.
+    set_tests_properties(realboard/boot PROPERTIES FIXTURES_SETUP realboard TIMEOUT 900
+                         RESOURCE_LOCK board_modules
+                         ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
+    # A scenario that stops the board, in a run of its own after the others (the modules' build is
+    # shared): its boot ends within seconds, the scenario named with its call.
+    add_test(NAME realboard/stopped-board
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/realboard/stopped-board.sh
+                     ${CMAKE_BINARY_DIR}/realboard-stopped $<TARGET_FILE:boardrun>)
+    set_tests_properties(realboard/stopped-board PROPERTIES FIXTURES_REQUIRED realboard TIMEOUT 300
                          ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
     foreach(rel ${board_scenarios})
         string(REGEX REPLACE "\\.tsh$" "" name ${rel})
         add_test(NAME realboard/${name}
                  COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh check ${filecheck} ${root}
                          ${rel} ${out})
-        set_tests_properties(realboard/${name} PROPERTIES FIXTURES_REQUIRED realboard)
+        set_tests_properties(realboard/${name} PROPERTIES FIXTURES_REQUIRED realboard TIMEOUT 60)
     endforeach()
 endfunction()

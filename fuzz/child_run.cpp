@@ -70,10 +70,11 @@ pid_t start(const Job &job, const Limits &limits)
     return pid;
 }
 
-RunResult finish(const Running &r, int status)
+RunResult finish(const Running &r, int status, unsigned time_limit)
 {
     RunResult result;
     result.timed_out = r.killed;
+    result.time_limit = time_limit;
     result.hung_in_module = r.hung_in_module;
     if (WIFEXITED(status))
         result.exit_status = WEXITSTATUS(status);
@@ -100,7 +101,7 @@ void run_all(std::vector<Job> jobs, const Limits &limits)
         for (std::size_t i = 0; i < running.size();) {
             int status = 0;
             if (waitpid(running[i].pid, &status, WNOHANG) == running[i].pid) {
-                RunResult result = finish(running[i], status);
+                RunResult result = finish(running[i], status, limits.seconds);
                 Job job = std::move(running[i].job);
                 running.erase(running.begin() + static_cast<long>(i));
                 job.done(result);

@@ -16,6 +16,7 @@ struct RunResult {
     int exit_status = -1; // when it exited
     int signal = 0;       // when a signal ended it
     bool timed_out = false;
+    unsigned time_limit = 0;    // the seconds it had
     std::string hung_in_module; // a timed-out run's thread busy in the code of this .ko, or ""
 };
 

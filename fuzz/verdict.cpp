@@ -82,7 +82,7 @@ Verdict judge(const RunResult &run)
     }
     if (run.timed_out) {
         v.kind = Verdict::hang;
-        v.summary = "no end within the time limit";
+        v.summary = "no end within the time limit of " + std::to_string(run.time_limit) + " s";
         v.module_code = !run.hung_in_module.empty();
         if (v.module_code)
             v.summary += ", busy in " + run.hung_in_module;

@@ -17,11 +17,14 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Splits a console log: each scenario's lines come between its begin and end lines, into
-# OUT/out/NAME.out and NAME.status; anything else after the boot (the runner's notes) is shown.
+# OUT/out/NAME.out and NAME.status, and the last call it sent a process to make into NAME.call;
+# anything else after the boot (the runner's notes) is shown.
 split() {
     awk -v dir="$2" '
         /^@@@ boardrun: begin / { base = $4; gsub("/", "_", base); base = dir "/" base;
                                   file = base ".out"; printf "" > file; started = 1; next }
+        /^@@@ boardrun: call / { if (file != "") { call = $0; sub(/^@@@ boardrun: call /, "", call);
+                                 print call > (base ".call"); close(base ".call") }; next }
         /^@@@ boardrun: end / { print $6 > (base ".status"); close(file); file = ""; next }
         /^@@@ boardrun: (done|unclean)/ { next }
         file != "" { print > file; next }
@@ -63,9 +66,11 @@ run() {
         done
         left=$(echo $left)
         if [ "$left" = "$remaining" ]; then
-            # None ran to its end: the first one stopped the board.
+            # None ran to its end: the first one stopped the board, in the call it made last.
             set -- $left
-            echo "board-scenarios: $1 stopped the board (boot $boot); its console:" >&2
+            call=$(cat "$(piece "$out" "$1").call" 2>/dev/null || true)
+            echo "board-scenarios: $1 stopped the board${call:+ in $call} (boot $boot);" \
+                "its console:" >&2
             tail -n 20 "$log" >&2
             shift
             left="$*"

@@ -1,4 +1,7 @@
 #include <emu/boot.h>
+
+#include <stdexcept>
+
 #include "kernel/cpu.h"
 #include "fs/lifecycle.h"
 #include "fs/init_console.h"
@@ -10,6 +13,7 @@
 #include "kernel/printk.h"
 #include "kernel/process.h"
 #include "kernel/sched.h"
+#include "kernel/softlockup.h"
 #include "mm/slab.h"
 #include "kernel/time.h"
 #include "kernel/timer.h"
@@ -28,8 +32,11 @@ namespace emu
 
 void boot()
 {
+    if (kernel::cpu_stuck())
+        throw std::runtime_error("the board's CPU is stuck in kernel code: it cannot boot again");
     if (board_up)
         shutdown();
+    kernel::softlockup_start();
     kernel::log_reset();
     kernel::with_cpu([] {
         kernel::time_reset();
@@ -52,6 +59,11 @@ void shutdown()
 {
     if (!board_up)
         return;
+    // Code stuck on the CPU keeps it: nothing can take the board down, which is left as it is.
+    if (kernel::cpu_stuck()) {
+        board_up = false;
+        return;
+    }
     kernel::with_cpu([] { kernel::fail_all_user_faults(); });
     kernel::processes_kill_all();
     kernel::kthreads_stop_all();

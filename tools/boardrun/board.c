@@ -19,6 +19,11 @@
 
 #define MAX_SCENARIOS 256
 
+/* Kernel code that keeps the CPU this many seconds stops the board: the kernel's soft-lockup
+ * watchdog then panics, and the panic reboots (QEMU, told -no-reboot, ends), so that a scenario
+ * that stops the board ends its boot within seconds of the limit. */
+#define SOFTLOCKUP_SECONDS "10"
+
 struct scenario {
     char path[128]; /* as listed: "kernel/nodes.tsh" */
     const char *text;
@@ -82,6 +87,16 @@ static void raw_output(int fd)
     }
 }
 
+static void set_sysctl(const char *path, const char *value)
+{
+    long fd = sys_open(path, O_WRONLY, 0);
+    long w = fd < 0 ? fd : sys_write((int)fd, value, strlen(value));
+    if (fd >= 0)
+        sys_close((int)fd);
+    if (w < 0)
+        out_errf("boardrun: cannot set %s: %ld\n", path, w);
+}
+
 static void bring_up(void)
 {
     /* The runner's own open file of the console, so that a flag a scenario sets on its processes'
@@ -95,6 +110,9 @@ static void bring_up(void)
     long r = SYSCALL5(SYS_mount, "proc", "/board/proc", "proc", 0, 0);
     if (r < 0)
         out_errf("boardrun: cannot mount /board/proc: %ld\n", r);
+    set_sysctl("/board/proc/sys/kernel/softlockup_thresh", SOFTLOCKUP_SECONDS);
+    set_sysctl("/board/proc/sys/kernel/softlockup_panic", "1");
+    set_sysctl("/board/proc/sys/kernel/panic", "1");
     r = modfiles_load("/boardrun/modules");
     if (r < 0)
         out_errf("boardrun: cannot read the modules: %ld\n", r);

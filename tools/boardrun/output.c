@@ -75,6 +75,12 @@ void out_start_line(void)
     open_line = false;
 }
 
+void out_mark(const char *s)
+{
+    if (!open_line)
+        write_all(output_fd, s, strlen(s));
+}
+
 void out_line(const char *s)
 {
     if (depth == 0)

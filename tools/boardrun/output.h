@@ -23,6 +23,9 @@ void out_line(const char *s);
 void out_linef(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* An error: on a line of its own, never captured. */
 void out_errf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+/* A line for the host, outside the console's text (the host takes it out): written only between
+ * the console's lines, so that it splits none. */
+void out_mark(const char *s);
 /* Ends the line the output left open, if any. */
 void out_start_line(void);
 

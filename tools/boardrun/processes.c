@@ -352,9 +352,17 @@ static void finish(struct process *p, bool resumed)
     p->busy = p->has_call = false;
 }
 
+/* Names what a process is sent to do before it does it: should it stop the board (kernel code
+ * that never gives the CPU up), the host names it from the last such line. */
+static void mark_in_flight(const struct process *p, const char *what)
+{
+    out_mark(arena_printf("@@@ boardrun: call %s%s\n", process_prefix(p), what));
+}
+
 int process_call(struct process *p, const struct call *c, const struct request *r, bool background)
 {
     check_idle(p, c->text.name);
+    mark_in_flight(p, in_flight_line(&c->text));
     send(p, r, -1);
     p->has_call = true;
     p->call = *c;
@@ -385,6 +393,7 @@ int process_call(struct process *p, const struct call *c, const struct request *
 
 long process_step(struct process *p, const char *what, const struct request *r, int pass_fd)
 {
+    mark_in_flight(p, what);
     send(p, r, pass_fd);
     settle();
     if (!finished(p)) {

@@ -59,6 +59,11 @@ const char *unfinished_line(const struct call_text *c)
                         c->has_out && *c->in ? "," : "");
 }
 
+const char *in_flight_line(const struct call_text *c)
+{
+    return arena_printf("%s(%s%s)", c->name, c->in, c->has_out ? (*c->in ? ", ..." : "...") : "");
+}
+
 const char *resumed_line(const struct call_text *c, const char *out, const char *update,
                          const char *note, long result)
 {

@@ -30,6 +30,8 @@ const char *result_text(long result);
 const char *call_line(const struct call_text *c, const char *out, const char *update,
                       const char *note, long result);
 const char *unfinished_line(const struct call_text *c);
+/* A call still in the kernel, with what is known of it: "read(3, ...)". */
+const char *in_flight_line(const struct call_text *c);
 const char *resumed_line(const struct call_text *c, const char *out, const char *update,
                          const char *note, long result);
 /* The end of a call whose process was killed in it: "<... read resumed> <unfinished ...>) = ?". */

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "board_stuck.h"
 #include "commands/commands.h"
 #include "commands/help.h"
 #include "language/script.h"
@@ -100,7 +101,7 @@ int run_prompt(tolmsh::Output &output, tolmsh::Session &session)
     editor.reset();
     if (int sig = tolmsh::ending_signal())
         tolmsh::end_by_signal(sig);
-    return status;
+    return tolmsh::leave_board(session.board(), status);
 }
 
 // tolmsh --sweep SCRIPT [-j JOBS], --sweep-check SCRIPT (one run without a fault, held to the
@@ -174,18 +175,19 @@ int main(int argc, char **argv)
     }
     tolmsh::Output output;
     tolmsh::Session session(output, std::move(board));
+    tolmsh::end_when_console_stuck(session.board());
     if (have_commands) {
         tolmsh::StringSource source(commands);
-        return run(session, source);
+        return tolmsh::leave_board(session.board(), run(session, source));
     }
     if (file) {
         // Errors name the script as it was given, without its directory.
         std::string name = script.substr(script.find_last_of('/') + 1);
         tolmsh::FileSource source(file, name);
-        return run(session, source);
+        return tolmsh::leave_board(session.board(), run(session, source));
     }
     if (script.empty() && isatty(STDIN_FILENO))
         return run_prompt(output, session);
     tolmsh::FileSource source(stdin, "stdin");
-    return run(session, source);
+    return tolmsh::leave_board(session.board(), run(session, source));
 }

@@ -1,7 +1,9 @@
 #include "session.h"
 
 #include <chrono>
+#include <thread>
 
+#include "board_stuck.h"
 #include "language/command_line.h"
 #include "commands/commands.h"
 #include "commands/console_output.h"
@@ -9,6 +11,8 @@
 #include "commands/processes.h"
 #include "commands/redirect.h"
 #include "language/words.h"
+#include "terminal/prompt_signals.h"
+#include "programs/host_programs.h"
 
 #include "board/board_numbers.h"
 #include "board/emulated_board.h"
@@ -45,18 +49,24 @@ Session::Session(Output &output, std::unique_ptr<Board> board)
     : out(output), board_(board ? std::move(board) : make_emulated_board())
 {
     processes_ = std::make_unique<ProcessTable>(*this);
+    programs_ = std::make_unique<HostPrograms>(*this);
     log_mark_ = board_->log_mark();
     bugs_before_ = board_->bug_count();
 }
 
 Session::~Session()
 {
+    programs_.reset();
     processes_.reset();
 }
 
 void Session::end()
 {
+    // Code stuck on the CPU keeps the board: nothing of it can be shown or taken down.
+    if (board_->cpu_stuck())
+        return;
     report();
+    programs_.reset();
     processes_.reset();
     show_kernel_log();
 }
@@ -99,6 +109,7 @@ void Session::run_line(const std::string &text)
         set_variable(line.assign_name, line.assign_value);
         return;
     }
+    note_running(text);
     last_status = run_command(line);
     report();
     out.start_line();
@@ -130,6 +141,10 @@ int Session::run_command(CommandLine &line)
     const Command *command = find_command(line.args[0]);
     if (!command)
         throw ScriptError("unknown command '" + line.args[0] + "'" + prefix_hint(line.args[0]));
+    if (std::string stuck = board_stuck_in(*processes_);
+        !stuck.empty() && line.args[0] != "exit" && line.args[0] != "help")
+        throw ScriptError(line.args[0] + ": the board runs nothing more, its CPU is stuck (" +
+                          stuck + "); exit or ^D ends the session");
     if (command->where == Command::Shell && !line.process.empty())
         throw ScriptError("'" + line.args[0] + "' is a command of the console, not of a process");
 
@@ -143,7 +158,8 @@ int Session::run_command(CommandLine &line)
     if (!line.result_variable.empty() && command->where != Command::SystemCall)
         throw ScriptError("'" + line.args[0] + "' has no result to keep in a variable");
     const bool may_go_on = command->where == Command::SystemCall ||
-                           (command->background_in_process && !line.process.empty());
+                           (command->background_in_process && !line.process.empty()) ||
+                           command->background_in_shell;
     if (line.background && !may_go_on)
         throw ScriptError("only a system call runs in the background");
     // Before the command maps its buffers in the process.
@@ -171,9 +187,15 @@ int Session::run_command(CommandLine &line)
 
 void Session::report()
 {
-    board_->settle();
-    show_kernel_log();
-    processes_->report();
+    // A host program running its own code is user code the board waits for.
+    do {
+        board_->settle();
+        show_kernel_log();
+        check_board_stuck(*processes_);
+        if (board_->cpu_stuck())
+            return;
+        processes_->report();
+    } while (programs_->step());
     // The session is the shell's: when its process ends, so does the session.
     if (processes_->shell().ended && !exit_requested) {
         std::optional<Outcome> end = board_->termination(processes_->shell().pid);
@@ -221,15 +243,31 @@ void Session::show_kernel_log()
             if (l.level < options.console_loglevel)
                 out.line(l.text + "\n");
     }
-    if (processes_)
+    // The console's output is the kernel's to give, which a stuck CPU cannot.
+    if (processes_ && !board_->cpu_stuck())
         show_console_output(out, *board_, *processes_);
+}
+
+void Session::wait_while_stuck()
+{
+    out.err("tolmsh: ^C gives the prompt back; the board stays unusable while its CPU is stuck\n");
+    // A person's wait, on the real clock.
+    while (board_->cpu_stuck() && !interrupt_pending() && !ending_signal())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (interrupt_pending()) {
+        clear_interrupt();
+        // After the terminal's own echo of the key.
+        out.line("\n");
+    }
 }
 
 void Session::follow_real_time()
 {
     using clock = std::chrono::steady_clock;
     clock::time_point now = clock::now();
-    // A real board's clock runs by itself.
+    // A stuck CPU takes no tick; a real board's clock runs by itself.
+    if (board_->cpu_stuck())
+        return;
     Emulation *emulation = board_->emulated();
     if (!emulation || !options.real_clock || !clock_started_) {
         real_time_ = now;
@@ -243,7 +281,13 @@ void Session::follow_real_time()
         return;
     real_time_ += std::chrono::milliseconds(ticks * 10);
     emulation->advance_ticks(ticks);
-    report();
+    // Between commands, at the prompt: a report of a stuck CPU is shown there.
+    try {
+        report();
+    } catch (const BoardStuck &e) {
+        out.err(std::string("tolmsh: ") + e.what() + "\n");
+        wait_while_stuck();
+    }
 }
 
 } // namespace tolmsh

@@ -17,6 +17,7 @@
 namespace tolmsh
 {
 
+class HostPrograms;
 class MessageLedger;
 class ProcessTable;
 struct Process;
@@ -61,6 +62,10 @@ class Session
     void make_interactive();
     bool interactive() const { return interactive_; }
 
+    // At the prompt, after the report of code stuck on the board's CPU: waits for ^C (or for the
+    // code to give the CPU up after all, or for the session's end by a signal).
+    void wait_while_stuck();
+
     // The board's clock catches up with real time (interactive sessions with a real clock).
     void follow_real_time();
 
@@ -79,6 +84,7 @@ class Session
     Options options;
     Board &board() { return *board_; }
     ProcessTable &processes() { return *processes_; }
+    HostPrograms &programs() { return *programs_; }
 
     // Set by exit, and when the shell's own process ended (status 128 + N for signal N).
     bool exit_requested = false;
@@ -98,6 +104,7 @@ class Session
     std::map<std::string, std::string> variables_;
     std::unique_ptr<Board> board_; // outlives the processes, whose memory it holds
     std::unique_ptr<ProcessTable> processes_;
+    std::unique_ptr<HostPrograms> programs_;
     int depth_ = 0; // nesting of $(command)
     std::uint64_t log_mark_ = 0;
     std::string open_shown_; // the text shown of the log line still open, which has seq log_mark_

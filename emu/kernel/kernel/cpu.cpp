@@ -31,6 +31,10 @@ struct Cpu {
     int in_user_mode = 0;         // processes running user code
     int settle_waiters = 0;
     std::condition_variable settled; // the board may have settled: settle() looks again
+    // For the soft-lockup watchdog: every hand-over counts, and the thread that runs the holder.
+    std::atomic<unsigned long> handovers{0}; // lock-free on the 32-bit board too
+    std::atomic<host::ThreadId> runner{0};
+    bool stuck = false;
 };
 
 // Never destroyed: threads of hung tasks may still wait on it when the program ends.
@@ -86,6 +90,7 @@ void mark_next_in_line(Cpu &c)
 // told, once the mutex is released: woken under it, the thread would run into it.
 Task *hand_over(Cpu &c)
 {
+    c.handovers.fetch_add(1, std::memory_order_relaxed);
     if (c.run_queue.empty()) {
         c.owner_waking.store(false, std::memory_order_relaxed);
         c.owner.store(nullptr);
@@ -111,6 +116,12 @@ void queue(Cpu &c, Task *t)
     mark_next_in_line(c);
 }
 
+// The calling thread runs the CPU's holder from now on.
+void note_runner(Cpu &c)
+{
+    c.runner.store(host::this_thread(), std::memory_order_relaxed);
+}
+
 // The CPU's holder is running on some host thread, not waking up: worth spinning for.
 bool owner_running(Cpu &c)
 {
@@ -125,6 +136,7 @@ void wait_turn(Cpu &c, Task *t)
     for (;;) {
         if (c.owner.load(std::memory_order_acquire) == t) {
             c.owner_waking.store(false, std::memory_order_relaxed);
+            note_runner(c);
             return;
         }
         if (spins < spin_limit && t->next_in_line.load(std::memory_order_relaxed) &&
@@ -168,6 +180,7 @@ void carry(Cpu &c, std::unique_lock<std::mutex> &lock)
         k->carried = true;
         lock.unlock();
         Task *before = set_current_task(k);
+        note_runner(c);
         k->stack->resume();
         set_current_task(before);
         lock.lock();
@@ -230,7 +243,9 @@ void cpu_enter(Task *t)
     std::unique_lock<std::mutex> lock(c.mutex);
     set_mode(c, t, TaskMode::kernel);
     if (!c.owner.load(std::memory_order_relaxed) && c.run_queue.empty()) {
+        c.handovers.fetch_add(1, std::memory_order_relaxed);
         c.owner.store(t);
+        note_runner(c);
         return;
     }
     queue(c, t);
@@ -279,6 +294,8 @@ void cpu_yield(Task *t)
 {
     Cpu &c = cpu();
     std::unique_lock<std::mutex> lock(c.mutex);
+    // A yield is a way through the scheduler, as the watchdog counts them.
+    c.handovers.fetch_add(1, std::memory_order_relaxed);
     if (c.run_queue.empty())
         return;
     queue(c, t);
@@ -297,6 +314,7 @@ void cpu_run_on_stack(Task *t, void (*code)(void *arg), void *arg)
     t->stack_code_done.store(false, std::memory_order_relaxed);
     t->on_stack.store(true, std::memory_order_relaxed);
     t->carried = true;
+    note_runner(c);
     t->stack->resume();
     {
         std::unique_lock<std::mutex> lock(c.mutex);
@@ -362,10 +380,34 @@ void settle()
         throw std::logic_error("settle() called from kernel code");
     const int mine = self->kind == TaskKind::process && self->mode == TaskMode::user ? 1 : 0;
     c.settle_waiters++;
-    while (c.owner.load(std::memory_order_relaxed) || !c.run_queue.empty() ||
-           c.in_user_mode != mine)
+    while (!c.stuck && (c.owner.load(std::memory_order_relaxed) || !c.run_queue.empty() ||
+                        c.in_user_mode != mine))
         c.settled.wait(lock);
     c.settle_waiters--;
+}
+
+CpuWatch cpu_watch()
+{
+    Cpu &c = cpu();
+    // The count first: a holder seen after it is at least as new as the count.
+    unsigned long handovers = c.handovers.load(std::memory_order_acquire);
+    return {c.owner.load(), handovers, c.runner.load(std::memory_order_relaxed)};
+}
+
+void cpu_set_stuck(bool stuck)
+{
+    Cpu &c = cpu();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.stuck = stuck;
+    if (stuck && c.settle_waiters)
+        c.settled.notify_all();
+}
+
+bool cpu_stuck()
+{
+    Cpu &c = cpu();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.stuck;
 }
 
 } // namespace kernel

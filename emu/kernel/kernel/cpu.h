@@ -16,6 +16,8 @@
 #include <mutex>
 #include <type_traits>
 
+#include "host/watch.h"
+
 namespace kernel
 {
 
@@ -90,6 +92,19 @@ auto in_interrupt(F &&fn) -> std::invoke_result_t<F &>
 // Returns once nothing is runnable: every task asleep in the kernel, every process idle (the
 // caller's own may be in user mode), and no host thread waiting for the CPU.
 void settle();
+
+// What the soft-lockup watchdog reads of the CPU, without the scheduler's mutex: its holder, how
+// many times it changed hands (or its holder yielded it), and the host thread that runs the holder.
+struct CpuWatch {
+    Task *owner;
+    unsigned long handovers; // wraps: only compared for a change
+    host::ThreadId runner;
+};
+CpuWatch cpu_watch();
+// The watchdog reported the holder stuck, or saw it give the CPU up since: while it is stuck,
+// settle() returns (the board cannot settle).
+void cpu_set_stuck(bool stuck);
+bool cpu_stuck();
 
 } // namespace kernel
 

@@ -42,7 +42,7 @@ struct Syscall {
 
 // How a process's user code ended.
 struct Outcome {
-    long value = 0;      // the result of the call (a program's: 0)
+    long value = 0;      // the result of the call, or the program's result()
     bool exited = false; // the process called exit, or was ended from outside
     int status = 0;      // its exit status
     int signal = 0;      // the signal that killed the process, or 0
@@ -66,6 +66,8 @@ class UserProgram
     // The next call to make, given the result of the one before (none before the first); false
     // when the program is done.
     virtual bool next(Board &board, std::optional<long> previous, Syscall &call) = 0;
+    // What the program gives as its result once done (Outcome::value), as a call gives its own.
+    virtual long result() const { return 0; }
 };
 
 enum class Disposition {
@@ -124,6 +126,13 @@ struct ConsoleText {
 struct ClockTime {
     std::int64_t sec;
     std::int64_t nsec;
+};
+
+// Kernel code the soft-lockup watchdog reported: it keeps the CPU, and nothing else runs.
+struct CpuStuck {
+    Pid pid;              // the task whose kernel code holds the CPU (0: a timer or interrupt)
+    std::string name;     // its name
+    unsigned long report; // the watchdog's reports so far, this one included
 };
 
 class Emulation;
@@ -217,6 +226,14 @@ class Board
     virtual std::vector<std::string> take_bug_reports() = 0;
     // What processes wrote to /dev/console since the last call, oldest first, and takes it.
     virtual std::vector<ConsoleText> take_console_output() = 0;
+
+    // --- The kernel's soft-lockup watchdog
+    // The task reported stuck while its code still holds the CPU; nothing otherwise. While it
+    // does, settle returns at once and nothing else asked of the board can run.
+    virtual std::optional<CpuStuck> cpu_stuck() = 0;
+    // The watchdog's limit in seconds (0: no watch).
+    virtual unsigned long softlockup_thresh() = 0;
+    virtual void set_softlockup_thresh(unsigned long seconds) = 0;
 
     // --- Power
     // Kills every process and powers the board off; nothing is asked of it after. A task that

@@ -17,6 +17,7 @@
 #include <emu/modules.h>
 #include <emu/process.h>
 #include <emu/timers.h>
+#include <emu/watchdog.h>
 
 namespace tolmsh
 {
@@ -121,7 +122,7 @@ class EmulatedBoard final : public Board, public Emulation
             Syscall call;
             while (program->next(*this, previous, call))
                 previous = emulated_syscall(call);
-            return 0L;
+            return program->result();
         });
     }
 
@@ -228,6 +229,19 @@ class EmulatedBoard final : public Board, public Emulation
         return out;
     }
 
+    std::optional<CpuStuck> cpu_stuck() override
+    {
+        std::optional<emu::CpuStuck> s = emu::cpu_stuck();
+        if (!s)
+            return std::nullopt;
+        return CpuStuck{s->pid, s->name, s->report};
+    }
+    unsigned long softlockup_thresh() override { return emu::softlockup_thresh(); }
+    void set_softlockup_thresh(unsigned long seconds) override
+    {
+        emu::set_softlockup_thresh(seconds);
+    }
+
     void power_off() override
     {
         if (off_)
@@ -297,6 +311,8 @@ class EmulatedBoard final : public Board, public Emulation
         return emu::resolve_user_fault(pid, addr, contents.data(), contents.size());
     }
     int fail_user_fault(Pid pid, UserAddr addr) override { return emu::fail_user_fault(pid, addr); }
+
+    void on_cpu_stuck(std::function<void()> fn) override { emu::on_cpu_stuck(std::move(fn)); }
 
   private:
     void begin(Pid pid, emu::UserCode code)

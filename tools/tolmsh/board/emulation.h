@@ -6,6 +6,7 @@
 // user memory whose every access waits until the console resolves it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ class Emulation
     virtual int resolve_user_fault(Pid pid, UserAddr addr, const std::string &contents) = 0;
     // The copies waiting on that page stop there; it stays missing: 0, -ENOENT, -ESRCH.
     virtual int fail_user_fault(Pid pid, UserAddr addr) = 0;
+
+    // --- The console's own thread runs kernel code (ticks, timers): it may be the stuck one
+    // Runs fn on the watchdog's own thread after each soft-lockup report, once it is in the log.
+    virtual void on_cpu_stuck(std::function<void()> fn) = 0;
 };
 
 } // namespace tolmsh

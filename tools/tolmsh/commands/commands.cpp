@@ -9,8 +9,8 @@ namespace
 {
 
 const CommandGroup *const groups[] = {
-    &shell_commands,   &module_commands,  &file_commands, &log_commands,
-    &process_commands, &syscall_commands, &time_commands, &fault_commands,
+    &shell_commands,   &module_commands, &file_commands,  &log_commands,     &process_commands,
+    &syscall_commands, &time_commands,   &fault_commands, &program_commands,
 };
 
 } // namespace

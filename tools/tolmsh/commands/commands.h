@@ -35,6 +35,8 @@ struct Command {
     // A command of a process that is made as a system call and may go on in the background
     // ("PROC: exit &"), as a call does.
     bool background_in_process = false;
+    // A command of the console that may go on in the background ("run PROGRAM &").
+    bool background_in_shell = false;
 };
 
 struct CommandGroup {
@@ -50,6 +52,7 @@ extern const CommandGroup process_commands; // commands_processes.cpp: proc, kil
 extern const CommandGroup syscall_commands; // commands_syscalls.cpp: open, read, write ...
 extern const CommandGroup time_commands;    // commands_time.cpp: sleep, tick, date, clock
 extern const CommandGroup fault_commands;   // commands_faults.cpp: fail, faults, resolve
+extern const CommandGroup program_commands; // commands_run.cpp: run
 
 // Every group, in the order help shows them.
 std::span<const CommandGroup *const> command_groups();

@@ -72,6 +72,7 @@ int set(Session &s, Invocation &call)
         s.out.out("echo " + on_off(s.options.echo) + "\n");
         s.out.out("strsize " + std::to_string(s.options.strsize) + "\n");
         s.out.out(std::string("clock ") + (s.options.real_clock ? "real" : "virtual") + "\n");
+        s.out.out("softlockup " + std::to_string(s.board().softlockup_thresh()) + "\n");
         for (const auto &[name, value] : s.variables())
             s.out.out(name + "=" + value + "\n");
         return 0;
@@ -94,6 +95,12 @@ int set(Session &s, Invocation &call)
         if (value != "real" && value != "virtual")
             usage_error(call);
         s.options.real_clock = value == "real";
+    } else if (option == "softlockup") {
+        // The kernel's watchdog limit, in seconds of real time, as the board's softlockup_thresh.
+        long long n = 0;
+        if (!parse_integer(value, n, 0, 3600))
+            throw ScriptError("set: bad soft-lockup limit '" + value + "'");
+        s.board().set_softlockup_thresh(static_cast<unsigned long>(n));
     } else {
         throw ScriptError("set: unknown option '" + option + "'");
     }
@@ -148,7 +155,7 @@ int exit_command(Session &s, Invocation &call)
 const Command commands[] = {
     {"echo", "echo [-neE] [TEXT]...",
      "print the text (-n: no newline, -e: decode escapes, -E: do not)", Command::Process, echo},
-    {"set", "set [log|dump|echo on|off] [strsize N] [clock real|virtual]",
+    {"set", "set [log|dump|echo on|off] [strsize|softlockup N] [clock real|virtual]",
      "show or change the console's options", Command::Shell, set},
     {"unset", "unset NAME...", "forget variables", Command::Shell, unset},
     {"help", "help [COMMAND]...", "list the commands, or show how to use some", Command::Shell,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "board_stuck.h"
 #include "language/script_error.h"
 #include "language/numbers.h"
 #include "session.h"
@@ -39,6 +40,11 @@ ProcessTable::~ProcessTable()
     for (auto &p : processes_)
         p->call.reset();
     board.power_off();
+}
+
+Board &ProcessTable::board() const
+{
+    return session_.board();
 }
 
 Process *ProcessTable::find(const std::string &name)
@@ -125,6 +131,8 @@ void ProcessTable::run(Process &p, const std::string &what, std::shared_ptr<User
         p.running = true;
         p.command = what;
         p.program = std::move(program);
+        session_.show_kernel_log();
+        check_board_stuck(*this);
         throw ScriptError(what + " is blocked in the kernel");
     }
     session_.show_kernel_log();
@@ -150,7 +158,10 @@ int ProcessTable::call(Process &p, SystemCall sc, bool background)
     check_idle(p, sc.text.name);
     Board &board = session_.board();
     try {
-        board.start(p.pid, sc.enter);
+        if (sc.program)
+            board.start(p.pid, sc.program);
+        else
+            board.start(p.pid, sc.enter);
     } catch (const BoardError &e) {
         throw ScriptError(sc.text.name + ": " + e.what());
     }
@@ -162,6 +173,7 @@ int ProcessTable::call(Process &p, SystemCall sc, bool background)
     if (!end) {
         p.running = true;
         show(p, unfinished_line(p.call->text));
+        check_board_stuck(*this);
         if (!background)
             throw ScriptError(p.call->text.name +
                               " blocked in the kernel; it goes on in the background (use '&')");

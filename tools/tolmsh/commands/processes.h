@@ -24,6 +24,9 @@ class Session;
 struct SystemCall {
     CallText text;
     Syscall enter;
+    // When set, made instead of enter: the call and what the process does around it (its result
+    // is the call's).
+    std::shared_ptr<UserProgram> program;
     // Fills in text.out and text.note from the result, and `after` with lines shown below the
     // call (a dump of its buffer): runs on the console once the call returned.
     std::function<void(long result, CallText &text, std::string &after)> leave;
@@ -55,6 +58,7 @@ class ProcessTable
     ~ProcessTable();
 
     Process &shell() { return *processes_.front(); }
+    Board &board() const;
     // A process of the session, ended or not; null when there is none of that name.
     Process *find(const std::string &name);
     // A new process; with a parent it shares the parent's open files. Throws ScriptError.

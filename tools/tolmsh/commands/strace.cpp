@@ -60,6 +60,14 @@ std::string unfinished_line(const CallText &call)
     return line + " <unfinished ...>";
 }
 
+std::string in_flight_line(const CallText &call)
+{
+    std::string line = call.name + "(" + join(call.in);
+    if (call.has_out)
+        line += call.in.empty() ? "..." : ", ...";
+    return line + ")";
+}
+
 std::string resumed_line(const CallText &call, long result)
 {
     return "<... " + call.name + " resumed>" + join(call.out) + tail(call, result);

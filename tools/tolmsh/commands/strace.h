@@ -31,6 +31,8 @@ std::string result_text(long result);
 
 std::string call_line(const CallText &call, long result);
 std::string unfinished_line(const CallText &call);
+// A call still in the kernel, with what is known of it: "read(3, ...)".
+std::string in_flight_line(const CallText &call);
 std::string resumed_line(const CallText &call, long result);
 // The end of a call whose process was killed in it: "<... read resumed> <unfinished ...>) = ?".
 std::string interrupted_line(const CallText &call);

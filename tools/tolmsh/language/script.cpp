@@ -1,5 +1,6 @@
 #include "language/script.h"
 
+#include "board_stuck.h"
 #include "language/script_error.h"
 #include "language/words.h"
 #include "session.h"
@@ -47,6 +48,17 @@ int run_lines(Session &session, LineSource &source)
         source.entered(line);
         try {
             session.run_line(line);
+        } catch (const BoardStuck &e) {
+            // Nothing more can run on the board: a script (or a sweep's run) ends; at the prompt
+            // the person reads the report and takes the prompt back with ^C.
+            if (!session.interactive()) {
+                session.out.err(source.name() + ":" + std::to_string(first) + ": " + e.what() +
+                                "\n");
+                return exit_kernel_bug;
+            }
+            session.out.err(std::string("tolmsh: ") + e.what() + "\n");
+            session.last_status = exit_kernel_bug;
+            session.wait_while_stuck();
         } catch (const ScriptError &e) {
             if (source.interactive()) {
                 session.out.err(std::string("tolmsh: ") + e.what() + "\n");

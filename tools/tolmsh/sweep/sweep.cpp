@@ -28,8 +28,9 @@ namespace
 
 constexpr const char *bug_prefix = "BUG report: ";
 
-// A run that takes longer than this is taken for a board that never settles.
-constexpr auto run_limit = std::chrono::seconds(300);
+// A run that takes longer than this is taken for a board that never settles (or one whose
+// timer fires at every tick of a long tick): a scenario's run takes a second at most.
+constexpr auto run_limit = std::chrono::seconds(30);
 
 struct Child {
     pid_t pid = -1;
@@ -102,7 +103,8 @@ RunResult collect(const Child &c, int status)
     if (!sanitizer.empty())
         r.broken.push_back("sanitizer report: " + sanitizer);
     if (c.timed_out)
-        r.broken.push_back("hung: the run did not end (the board never settled)");
+        r.broken.push_back("hung: the run did not end within " + std::to_string(run_limit.count()) +
+                           " s (the board never settled)");
     else if (WIFSIGNALED(status))
         r.broken.push_back(std::string("crash: the run ended on ") + strsignal(WTERMSIG(status)));
     else if (!done)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "board_stuck.h"
 #include "language/script.h"
 #include "language/sources.h"
 #include "session.h"
@@ -98,6 +99,12 @@ int run_sweep_point(const std::string &script, unsigned long point)
         CountingSource source(file, script.substr(script.find_last_of('/') + 1), board);
         board.watch_fault_points("tolm", point);
         run_lines(session, source);
+        // Code stuck on the CPU keeps the board: nothing more can be run or checked on it.
+        if (std::string stuck = board_stuck_in(session.processes()); !stuck.empty()) {
+            finding("broken soft lockup: " + stuck + " never gives the CPU up");
+            finding("done");
+            _exit(0);
+        }
         board.stop_watching_fault_points();
         points = board.fault_points_passed();
         starts = source.starts;

@@ -103,6 +103,11 @@ bool take_window_change()
     return true;
 }
 
+void put_terminal_back()
+{
+    restore_terminal();
+}
+
 void end_by_signal(int sig)
 {
     restore_terminal();

@@ -21,6 +21,9 @@ int ending_signal();
 // True once after each change of the window's size.
 bool take_window_change();
 
+// Puts the terminal's settings back as they were before the prompt (when it had them).
+void put_terminal_back();
+
 // Ends the program by the signal that ended the session, with its default action, so that its
 // parent sees what ended it.
 [[noreturn]] void end_by_signal(int sig);

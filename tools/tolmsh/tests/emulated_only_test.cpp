@@ -78,6 +78,9 @@ class WithoutEmulation : public Board
     long bug_count() override { return b->bug_count(); }
     std::vector<std::string> take_bug_reports() override { return b->take_bug_reports(); }
     std::vector<ConsoleText> take_console_output() override { return b->take_console_output(); }
+    std::optional<CpuStuck> cpu_stuck() override { return b->cpu_stuck(); }
+    unsigned long softlockup_thresh() override { return b->softlockup_thresh(); }
+    void set_softlockup_thresh(unsigned long s) override { b->set_softlockup_thresh(s); }
     void power_off() override { b->power_off(); }
 
   private:
@@ -92,6 +95,7 @@ class WithoutEmulation : public Board
         {
             return program_->next(board_, previous, call);
         }
+        long result() const override { return program_->result(); }
 
       private:
         Board &board_;

@@ -36,9 +36,10 @@ TEST(Help, LongSummariesGoOnUnderTheirColumn)
                                "eleven twelve\n");
     std::string list = command_list();
     // A synopsis too wide for its column puts its summary on the next line, at the column.
-    EXPECT_NE(list.find("  set [log|dump|echo on|off] [strsize N] [clock real|virtual]\n" +
-                        std::string(40, ' ') + "show"),
-              std::string::npos);
+    EXPECT_NE(
+        list.find("  set [log|dump|echo on|off] [strsize|softlockup N] [clock real|virtual]\n" +
+                  std::string(40, ' ') + "show"),
+        std::string::npos);
 }
 
 } // namespace

@@ -177,6 +177,54 @@ TEST_F(PromptTest, InterruptEndsALongSleepAndLeavesTheBoard)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+TEST_F(PromptTest, InterruptAfterASoftLockupGivesThePromptBackToAnUnusableBoard)
+{
+    Prompt p(home);
+    ASSERT_TRUE(p.started());
+    p.expect(prompt);
+    p.type("set softlockup 1\r");
+    p.expect(prompt);
+    p.type("insmod hog.ko\r");
+    p.expect(prompt);
+    p.type("mknod /dev/hog c 241 0\r");
+    p.expect(prompt);
+    p.type("fd = open /dev/hog O_RDONLY\r");
+    p.expect(prompt);
+    p.type("ioctl $fd 0x20006801\r");
+    p.expect("BUG: soft lockup - CPU#0 stuck for");
+    p.expect("epc   : hog.ko+0x");
+    p.expect("sh in ioctl(3, _IOC(_IOC_NONE, 0x68, 0x1, 0), ...) never gives it up");
+    p.expect("^C gives the prompt back");
+    p.type("\003");
+    p.expect(prompt);
+    p.type("lsmod\r");
+    p.expect("lsmod: the board runs nothing more, its CPU is stuck (sh in ioctl(3, ");
+    p.expect("exit or ^D ends the session");
+    p.expect(prompt);
+    p.type("\004");
+    int status = p.wait_end();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+TEST_F(PromptTest, InterruptEndsAProgramRunningItsOwnCode)
+{
+    Prompt p(home);
+    ASSERT_TRUE(p.started());
+    p.expect(prompt);
+    // A host program that never calls the board: ^C reaches it through its board process.
+    p.type("run -n sleeper sleep 100000\r");
+    p.expect("run -n sleeper sleep 100000\r\n");
+    p.type("\003");
+    p.expect("[sleeper] +++ killed by SIGINT +++\r\n");
+    p.expect(prompt);
+    p.type("echo $?\r");
+    p.expect("\r\n130\r\n");
+    p.expect(prompt);
+    p.type("exit\r");
+    int status = p.wait_end();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(PromptTest, ALineWiderThanTheTerminalEditsAndRuns)
 {
     Prompt p(home, 40);
