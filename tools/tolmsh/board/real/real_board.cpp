@@ -270,8 +270,8 @@ void RealBoard::start(Pid pid, std::shared_ptr<UserProgram> program)
     Syscall first;
     if (!p.program->next(*this, std::nullopt, first)) {
         p.in_code = false;
+        p.end = Outcome{p.program->result()};
         p.program = nullptr;
-        p.end = Outcome{};
         return;
     }
     int32_t r = make_call(pid, first);
@@ -291,8 +291,8 @@ void RealBoard::go_on(Pid pid, long result)
         Syscall next;
         if (!p.program->next(*this, result, next)) {
             p.in_code = false;
+            p.end = Outcome{p.program->result()};
             p.program = nullptr;
-            p.end = Outcome{};
             return;
         }
         int32_t r = make_call(pid, next);
@@ -663,6 +663,41 @@ std::vector<ConsoleText> RealBoard::take_console_output()
     std::string text = console.substr(console_taken_);
     console_taken_ = console.size();
     return {{0, text}};
+}
+
+std::optional<CpuStuck> RealBoard::cpu_stuck()
+{
+    // Kernel code that kept the real CPU would keep the agent from answering at all; the
+    // kernel's own watchdog reports it in the log ("BUG: soft lockup").
+    return std::nullopt;
+}
+
+unsigned long RealBoard::softlockup_thresh()
+{
+    std::string text;
+    agent_.read_file("/proc/sys/kernel/softlockup_thresh", text);
+    return std::strtoul(text.c_str(), nullptr, 10);
+}
+
+void RealBoard::set_softlockup_thresh(unsigned long seconds)
+{
+    // The agent writes no files: a process of the board's own does, as sysctl would.
+    Pid pid = spawn("sysctl");
+    std::string path = "/proc/sys/kernel/softlockup_thresh";
+    std::string value = std::to_string(seconds) + "\n";
+    UserAddr slot = processes_[pid].slot;
+    poke(pid, slot, path.c_str(), path.size() + 1);
+    poke(pid, slot + 256, value.data(), value.size());
+    long fd = call_now(pid, board_NR_open, {slot, static_cast<uint32_t>(board_O_WRONLY)});
+    long written = fd < 0 ? fd
+                          : call_now(pid, board_NR_write,
+                                     {static_cast<uint32_t>(fd), slot + 256,
+                                      static_cast<uint32_t>(value.size())});
+    agent_.end(pid);
+    processes_.erase(pid);
+    if (written < 0)
+        throw BoardError("cannot set the soft-lockup watchdog's limit: " +
+                         errno_text(static_cast<int32_t>(written)));
 }
 
 void RealBoard::power_off()

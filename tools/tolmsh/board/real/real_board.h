@@ -62,6 +62,10 @@ class RealBoard : public Board
     std::vector<std::string> take_bug_reports() override;
     std::vector<ConsoleText> take_console_output() override;
 
+    std::optional<CpuStuck> cpu_stuck() override;
+    unsigned long softlockup_thresh() override;
+    void set_softlockup_thresh(unsigned long seconds) override;
+
     void power_off() override;
 
   private:
