@@ -315,19 +315,19 @@ uint32_t children_pending(struct agent_pending *out, uint32_t cap)
     return n;
 }
 
-static void send_or_gone(struct child *c, const struct child_request *r, int pass_fd, long *err)
+/* 0, or -ESRCH when the process's end of the channel is gone. */
+static long send_request(struct child *c, const struct child_request *r, int pass_fd)
 {
-    *err = channel_send(c->fd, r, pass_fd) < 0 ? -AGENT_ESRCH : 0;
+    return channel_send(c->fd, r, pass_fd) < 0 ? -AGENT_ESRCH : 0;
 }
 
 /* A request the process answers at once (it is not in a call): its result, or -ESRCH when the
  * process ended first. */
 static long step(struct child *c, const struct child_request *r, int pass_fd)
 {
-    long err;
     c->in_step = true;
     c->step_done = false;
-    send_or_gone(c, r, pass_fd, &err);
+    long err = send_request(c, r, pass_fd);
     for (int looks = 0; !err && !c->step_done && !c->eof && looks < SETTLE_LIMIT; looks++) {
         struct board_pollfd pfd = {c->fd, POLLIN, 0};
         sys_poll(&pfd, 1, 10);
@@ -398,8 +398,7 @@ long child_call(const struct agent_call *call)
     if (c->in_call)
         return -AGENT_EBUSY;
     struct child_request r = {.kind = CHILD_CALL, .call = *call};
-    long err;
-    send_or_gone(c, &r, -1, &err);
+    long err = send_request(c, &r, -1);
     if (!err)
         c->in_call = true;
     return err;

@@ -3,6 +3,7 @@
  * (requests.c) until the host powers the board off. */
 
 #include "children.h"
+#include "lib.h"
 #include "link.h"
 #include "requests.h"
 #include "sys.h"
@@ -10,12 +11,10 @@
 /* The host's line: the board's second serial port. The kernel's console keeps the first. */
 #define HOST_PORT "/dev/ttyS1"
 
+/* On the kernel's console: the host shows it when the board does not answer. */
 static void say(const char *text)
 {
-    long n = 0;
-    while (text[n])
-        n++;
-    sys_write(2, text, (size_t)n);
+    sys_write(2, text, strlen(text));
 }
 
 static void power_off(void)

@@ -56,12 +56,12 @@ static const char *string(struct request *in, char *buf, size_t cap)
     return buf;
 }
 
-static uint32_t fill_call(struct request *in, struct agent_call *c)
+/* An agent_call is words only, in the order they come. */
+static void fill_call(struct request *in, struct agent_call *c)
 {
     uint32_t *w = (uint32_t *)c;
     for (size_t i = 0; i < AGENT_WORDS(*c); i++)
         w[i] = word(in);
-    return 0;
 }
 
 static void hello(struct request *in, struct reply *out)

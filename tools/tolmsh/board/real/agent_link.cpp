@@ -13,6 +13,23 @@ namespace tolmsh::real
 
 using Clock = std::chrono::steady_clock;
 
+namespace
+{
+
+// A request by what it asks, for the errors that name it.
+std::string request_name(uint32_t type)
+{
+    static const char *const names[] = {
+        nullptr, "hello",   "spawn", "call", "sigaction", "kill",  "settle", "peek",     "poke",
+        "stat",  "readdir", "files", "read", "insmod",    "rmmod", "syslog", "poweroff", "end",
+    };
+    if (type < sizeof names / sizeof names[0] && names[type])
+        return names[type];
+    return "of type " + std::to_string(type);
+}
+
+} // namespace
+
 Message &Message::word(uint32_t w)
 {
     uint8_t b[4];
@@ -130,9 +147,9 @@ bool AgentLink::receive(uint32_t seq, uint32_t type, Clock::time_point deadline,
             throw BoardError("the board agent speaks version " + std::to_string(h.version) +
                              " of its protocol, the console " + std::to_string(AGENT_VERSION));
         if (h.type == AGENT_ERROR)
-            throw BoardError("the board agent refused request " + std::to_string(type));
+            throw BoardError("the board agent refused the request " + request_name(type));
         if (h.type != (type | AGENT_REPLY))
-            throw BoardError("the board agent answered request " + std::to_string(type) +
+            throw BoardError("the board agent answered the request " + request_name(type) +
                              " with a reply of type " + std::to_string(h.type));
         payload = std::move(body);
         return true;
@@ -144,7 +161,7 @@ Reader AgentLink::request(uint32_t type, const Message &m, std::chrono::millisec
     uint32_t seq = send(type, m);
     std::string payload;
     if (!receive(seq, type, Clock::now() + timeout, payload))
-        throw BoardError("the board did not answer request " + std::to_string(type) + " within " +
+        throw BoardError("the board did not answer the request " + request_name(type) + " within " +
                          std::to_string(timeout.count() / 1000) + " s");
     return Reader(std::move(payload));
 }
