@@ -45,7 +45,7 @@ std::string check(const fuzz::Case &, const std::string &dir, const fuzz::RunRes
     if (run.output.find("tolmsh: the kernel reported") == std::string::npos)
         return "";
     for (const std::string &line : read_lines(dir + "/script.tsh"))
-        if (line.find("insmod") != std::string::npos)
+        if (line.find("insmod") != std::string::npos || line.find("modprobe") != std::string::npos)
             return "";
     return "a BUG report with no module loaded";
 }

@@ -4,10 +4,10 @@
 # by its baseline's in this same run (lower is better) and LIMIT the figure to reach. Arguments go to
 # every benchmark program (--benchmark_filter=..., --benchmark_repetitions=N, ...).
 # Exit status: 0 when every figure reaches its limit, 1 when one misses it, 2 when a benchmark
-# program fails or a figure has no runs to compare.
+# program fails or a figure has no runs to compare. JOBS sets the build's jobs (one per CPU).
 set -eu
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 tools/install-deps.sh host
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"

@@ -7,7 +7,8 @@
 # (its dynamic loader refuses the kernel; statically linked, fstat fails with EINVAL). musl keeps
 # to the system calls 2.6.32 has. The distribution packages musl for no big-endian MIPS, so it is
 # built here from its source package, fetched with apt-get through a private apt state of
-# deb-src lines: the machine's own apt configuration is left as it is.
+# deb-src lines: the machine's own apt configuration is left as it is. JOBS sets the build's jobs
+# (one per CPU up to 6 by default).
 set -eu
 prefix=${BOARD_LIBC:-/usr/local/mips-linux-musl}
 case "${1:-}" in
@@ -49,8 +50,8 @@ dir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'musl-*' | head -n 
 [ -n "$dir" ] || { echo "board-libc: no source tree in musl's package" >&2; exit 1; }
 
 echo "board-libc: building $(basename "$dir") for mips-linux-gnu into $prefix"
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -le 6 ] || jobs=6
+jobs=${JOBS:-}
+[ -n "$jobs" ] || { jobs=$(nproc 2>/dev/null || echo 2); [ "$jobs" -le 6 ] || jobs=6; }
 (
     cd "$dir"
     ./configure --prefix="$prefix" --target=mips-linux-gnu --disable-shared \

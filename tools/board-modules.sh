@@ -8,14 +8,15 @@
 # tree, and built there by one kernel build: modpost then resolves each module's symbols against the
 # kernel and the other modules. Any compiler or modpost warning (an undefined symbol among them), or
 # a C++ object that left static constructors or exception tables in a module, fails the build.
+# JOBS sets the build's jobs (one per CPU up to 8 by default).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 kernel=${BOARD_KERNEL:-$root/../shared/board-linux-2.6.32}
 out=${1:-$root/build/board-modules}
 src=$out/src
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -le 8 ] || jobs=8
+jobs=${JOBS:-}
+[ -n "$jobs" ] || { jobs=$(nproc 2>/dev/null || echo 2); [ "$jobs" -le 8 ] || jobs=8; }
 
 if [ ! -f "$kernel/build/Makefile" ]; then
     echo "board-modules: no prepared kernel tree at $kernel/build" >&2

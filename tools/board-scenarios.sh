@@ -12,7 +12,12 @@
 #       its "# EXIT: N" line (0 when it has none), as cmake/run-scenario.sh does for the emulated
 #       board (tests/scenarios/README.md).
 #   board-scenarios.sh all FILECHECK OUT RUNNER ROOT SCENARIO...
-#       run, then check each; names every scenario that failed.
+#   board-scenarios.sh all [SCENARIO.tsh...]
+#       run, then check each; names every scenario that failed. The second form takes the
+#       SCENARIOs (all those marked "# RUNS-ON: ... board" when none is given) from
+#       tests/scenarios, FileCheck from LLVM 14, OUT build/board/realboard and the board
+#       build's runner (cmake --preset board && cmake --build --preset board).
+# The modules build with JOBS jobs (one per CPU up to 8 by default).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -105,6 +110,10 @@ check() {
     fi
 }
 
+usage() {
+    sed -n '2,/^set -eu/{/^set -eu/d;s/^# \{0,1\}//p}' "$0" >&2
+}
+
 case "${1:-}" in
 run)
     shift
@@ -116,6 +125,24 @@ check)
     ;;
 all)
     shift
+    case "${1:-x.tsh}" in
+    *.tsh)
+        root=$(cd "$here/.." && pwd)
+        runner=$root/build/board/tools/boardrun/boardrun
+        [ -x "$runner" ] || {
+            echo "board-scenarios: no runner at $runner: build the board target first" \
+                "(cmake --preset board && cmake --build --preset board)" >&2
+            exit 2
+        }
+        filecheck=$(command -v FileCheck-14 || command -v FileCheck ||
+            echo /usr/lib/llvm-14/bin/FileCheck)
+        # shellcheck disable=SC2046
+        [ $# -gt 0 ] || set -- $(cd "$root/tests/scenarios" &&
+            grep -l -E '^# RUNS-ON:.*[[:space:]]board([[:space:]]|$)' */*.tsh)
+        set -- "$filecheck" "$root/build/board/realboard" "$runner" "$root/tests/scenarios" "$@"
+        ;;
+    esac
+    [ $# -ge 5 ] || { usage; exit 2; }
     filecheck=$1 out=$2 runner=$3 root=$4
     shift 4
     run "$out" "$runner" "$root" "$@"
@@ -133,7 +160,7 @@ all)
     echo "every scenario passed on the board's real kernel"
     ;;
 *)
-    sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
+    usage
     exit 2
     ;;
 esac

@@ -8,7 +8,8 @@
 # so that modpost resolves one module's symbols against another's. A Kbuild may ask for more files
 # with a first line "# sources: PATH..." (directories or files of the repository: a directory's
 # Kbuild arrives as Kbuild.NAME), and may name the repository as $(TOLM_ROOT). The symbol versions
-# of tolm's exports come from tools/board-modules.sh's build, when it ran.
+# of tolm's exports come from tools/board-modules.sh's build, when it ran. JOBS sets the build's
+# jobs (one per CPU up to 8 by default).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -54,7 +55,9 @@ done
 extra=""
 symvers=$root/build/board-modules/src/Module.symvers
 [ -f "$symvers" ] && extra="KBUILD_EXTRA_SYMBOLS=$symvers"
-make -s -C "$kernel" ARCH=mips CROSS_COMPILE=mips-linux-gnu- M="$src" TOLM_ROOT="$root" $extra \
+jobs=${JOBS:-}
+[ -n "$jobs" ] || { jobs=$(nproc 2>/dev/null || echo 2); [ "$jobs" -le 8 ] || jobs=8; }
+make -s -j"$jobs" -C "$kernel" ARCH=mips CROSS_COMPILE=mips-linux-gnu- M="$src" TOLM_ROOT="$root" $extra \
     modules
 for name in $names; do
     cp "$src/$name/$name.ko" "$out/"

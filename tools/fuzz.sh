@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the fuzzers on more seeds than the tests do:
 #   tools/fuzz.sh [driver|console|modules|all] [FIRST-LAST] [JOBS]
-# (default: the driver's, 1-2000, one job per CPU up to 8).
+# (default: the driver's, 1-2000, JOBS jobs from the environment, else one per CPU up to 8).
 #   driver   the driver's system-call fuzzer; for each seed that breaks an invariant it prints the
 #            seed, what broke and the shortest script that still breaks it (tolm_fuzz --print SEED
 #            gives the whole script of a seed)
@@ -20,8 +20,8 @@ driver | console | modules | all)
     ;;
 esac
 range=${1:-1-2000}
-jobs=${2:-$(nproc 2>/dev/null || echo 2)}
-[ "$jobs" -le 8 ] || jobs=8
+jobs=${2:-${JOBS:-}}
+[ -n "$jobs" ] || { jobs=$(nproc 2>/dev/null || echo 2); [ "$jobs" -le 8 ] || jobs=8; }
 first=${range%-*}
 last=${range#*-}
 count=$((last - first + 1))

@@ -24,6 +24,11 @@ std::optional<LogLine> log_open()
     return kernel::log_open();
 }
 
+std::string log_buffer()
+{
+    return kernel::log_buffer();
+}
+
 void log_clear()
 {
     kernel::log_clear();

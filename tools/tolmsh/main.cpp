@@ -19,6 +19,7 @@
 #include "session.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
+#include "sweep/rerun.h"
 #include "sweep/sweep.h"
 #include "terminal/prompt_signals.h"
 #include "board/board_factory.h"
@@ -112,7 +113,7 @@ int sweep_main(int argc, char **argv)
     if (mode == "--sweep-point" && argc == 4)
         return tolmsh::run_sweep_point(argv[3], std::strtoul(argv[2], nullptr, 10));
     if (mode == "--sweep-check" && argc == 3)
-        return tolmsh::run_check("/proc/self/exe", argv[2]);
+        return tolmsh::run_check(tolmsh::self_command(), argv[2]);
     unsigned jobs = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     std::string script;
     for (int i = 2; i < argc; i++) {
@@ -128,7 +129,7 @@ int sweep_main(int argc, char **argv)
         fprintf(stderr, "tolmsh: usage: tolmsh --sweep SCRIPT [-j JOBS] | --sweep-check SCRIPT\n");
         return tolmsh::exit_script_error;
     }
-    return tolmsh::run_sweep("/proc/self/exe", script, jobs);
+    return tolmsh::run_sweep(tolmsh::self_command(), script, jobs);
 }
 
 } // namespace

@@ -17,6 +17,11 @@
 
 /* The largest packet a line sends on lo. */
 #define BOARD_LO_PACKET_MAX 65535
+/*
+ * The most packets a line sends on lo: each goes through lo's transmit routine, and a write cannot
+ * be interrupted, so a line is kept to a few tens of milliseconds.
+ */
+#define BOARD_LO_PACKETS_MAX 10000
 
 static LIST_HEAD(board_devs);
 
@@ -205,6 +210,9 @@ int board_lo_sent(const char *line, struct net_device *lo, unsigned long packets
     unsigned long i, len;
     struct sk_buff *skb;
 
+    if (packets > BOARD_LO_PACKETS_MAX)
+        return board_net_refuse(line, -EINVAL, "%s sends at most %d packets a line", lo->name,
+                                BOARD_LO_PACKETS_MAX);
     if (packets && bytes / packets + (bytes % packets != 0) > BOARD_LO_PACKET_MAX)
         return board_net_refuse(line, -EINVAL, "a packet on %s holds at most %d bytes", lo->name,
                                 BOARD_LO_PACKET_MAX);

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -18,19 +19,31 @@ namespace
 {
 
 constexpr int default_message_loglevel = 4;
-// The board's log buffer holds 128 KiB; older lines leave it.
-constexpr std::size_t log_buffer_bytes = 128 * 1024;
+// The board's log buffer: 1 << CONFIG_LOG_BUF_SHIFT (15) bytes, a ring in which new text
+// overwrites the oldest byte by byte, so a reader may find the oldest line begun already.
+constexpr std::size_t log_buffer_bytes = std::size_t{1} << 15;
 // printk formats into one buffer of this size; longer messages are cut.
 constexpr std::size_t printk_buffer_bytes = 1024;
 
+// A line of the log and where its text (after "<N>") begins in the ring's stream of bytes.
+struct StoredLine {
+    emu::LogLine line;
+    std::uint64_t start;
+};
+
 struct Log {
     std::mutex mutex;
-    std::deque<emu::LogLine> lines;
-    std::size_t bytes = 0;
+    // The bytes as the kernel keeps them: "<N>text\n" per line, the open line as far as it goes.
+    std::array<char, log_buffer_bytes> ring{};
+    std::uint64_t end = 0;    // bytes written since boot; the next goes to ring[end % size]
+    std::uint64_t logged = 0; // of those, how many a reader still gets (at most the size)
+    // The lines whose text is all still readable, for the host's line-by-line reading.
+    std::deque<StoredLine> lines;
     std::uint64_t next_seq = 0;
     bool line_open = false;
     int open_level = default_message_loglevel;
     std::string open_text;
+    std::uint64_t open_start = 0;
     long bugs = 0;
     std::vector<std::string> untaken_bugs;
     // TOLM_KLOG=1 in the environment copies every line to stderr, to follow a test's kernel.
@@ -43,8 +56,33 @@ Log &klog()
     return *l;
 }
 
+// The first byte a reader still gets.
+std::uint64_t oldest_readable(const Log &l)
+{
+    return l.end - l.logged;
+}
+
+void emit(Log &l, char c)
+{
+    l.ring[l.end % log_buffer_bytes] = c;
+    l.end++;
+    if (l.logged < log_buffer_bytes)
+        l.logged++;
+}
+
+void open_line(Log &l, int level)
+{
+    l.line_open = true;
+    l.open_level = level;
+    emit(l, '<');
+    emit(l, static_cast<char>('0' + level));
+    emit(l, '>');
+    l.open_start = l.end;
+}
+
 void complete_line(Log &l)
 {
+    emit(l, '\n');
     if (l.echo) {
         std::string line = "<";
         line += std::to_string(l.open_level);
@@ -53,14 +91,22 @@ void complete_line(Log &l)
         line += '\n';
         host::print_error(line.c_str());
     }
-    l.bytes += l.open_text.size() + 4;
-    l.lines.push_back(emu::LogLine{l.next_seq++, l.open_level, std::move(l.open_text)});
+    l.lines.push_back(
+        StoredLine{emu::LogLine{l.next_seq++, l.open_level, std::move(l.open_text)}, l.open_start});
     l.open_text.clear();
     l.line_open = false;
-    while (l.bytes > log_buffer_bytes && !l.lines.empty()) {
-        l.bytes -= l.lines.front().text.size() + 4;
+    while (!l.lines.empty() && l.lines.front().start < oldest_readable(l))
         l.lines.pop_front();
-    }
+}
+
+// What of the open line a reader still gets: its whole text unless its start was overwritten.
+std::string open_text_readable(const Log &l)
+{
+    const std::uint64_t oldest = oldest_readable(l);
+    if (l.open_start >= oldest)
+        return l.open_text;
+    const std::uint64_t lost = oldest - l.open_start;
+    return lost >= l.open_text.size() ? std::string() : l.open_text.substr(lost);
 }
 
 } // namespace
@@ -88,14 +134,21 @@ int log_store(const char *text, std::size_t len)
     }
     for (; i < len; i++) {
         if (!l.line_open) {
-            l.line_open = true;
-            l.open_level = level;
+            open_line(l, level);
             printed += 3;
         }
-        if (text[i] == '\n')
+        if (text[i] == '\n') {
             complete_line(l);
-        else
+        } else {
+            emit(l, text[i]);
             l.open_text += text[i];
+            // A line continued without end keeps no more than the ring could show of it.
+            if (l.open_text.size() > 2 * log_buffer_bytes) {
+                const std::size_t cut = l.open_text.size() - log_buffer_bytes;
+                l.open_text.erase(0, cut);
+                l.open_start += cut;
+            }
+        }
     }
     return printed;
 }
@@ -113,7 +166,8 @@ void log_reset()
     Log &l = klog();
     std::lock_guard<std::mutex> lock(l.mutex);
     l.lines.clear();
-    l.bytes = 0;
+    l.end = 0;
+    l.logged = 0;
     l.line_open = false;
     l.open_text.clear();
 }
@@ -152,9 +206,9 @@ std::vector<emu::LogLine> log_since(std::uint64_t mark)
     Log &l = klog();
     std::lock_guard<std::mutex> lock(l.mutex);
     std::vector<emu::LogLine> out;
-    for (const emu::LogLine &line : l.lines)
-        if (line.seq >= mark)
-            out.push_back(line);
+    for (const StoredLine &stored : l.lines)
+        if (stored.line.seq >= mark)
+            out.push_back(stored.line);
     return out;
 }
 
@@ -162,7 +216,7 @@ std::string log_open_line()
 {
     Log &l = klog();
     std::lock_guard<std::mutex> lock(l.mutex);
-    return l.line_open ? l.open_text : std::string();
+    return l.line_open ? open_text_readable(l) : std::string();
 }
 
 std::optional<emu::LogLine> log_open()
@@ -171,16 +225,29 @@ std::optional<emu::LogLine> log_open()
     std::lock_guard<std::mutex> lock(l.mutex);
     if (!l.line_open)
         return std::nullopt;
-    return emu::LogLine{l.next_seq, l.open_level, l.open_text};
+    return emu::LogLine{l.next_seq, l.open_level, open_text_readable(l)};
 }
 
+std::string log_buffer()
+{
+    Log &l = klog();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    std::string bytes;
+    bytes.reserve(l.logged);
+    for (std::uint64_t at = oldest_readable(l); at < l.end; at++)
+        bytes += l.ring[at % log_buffer_bytes];
+    return bytes;
+}
+
+// As the kernel's syslog clear: the bytes stay, but no reader gets them any more.
 void log_clear()
 {
     Log &l = klog();
     std::lock_guard<std::mutex> lock(l.mutex);
     l.lines.clear();
-    l.bytes = 0;
+    l.logged = 0;
     l.open_text.clear();
+    l.open_start = l.end;
 }
 
 long log_bug_count()

@@ -1,8 +1,8 @@
 #ifndef EMU_KERNEL_PRINTK_H
 #define EMU_KERNEL_PRINTK_H
 
-// The kernel log buffer: whole lines with their level, the line still open, and the count of bug
-// reports. Its host side is emu/log.h.
+// The kernel log buffer: a 32 KiB ring of bytes as the board keeps it, read whole or line by line,
+// the line still open, and the count of bug reports. Its host side is emu/log.h.
 
 #include <cstddef>
 #include <optional>
@@ -28,6 +28,7 @@ std::uint64_t log_mark();
 std::vector<emu::LogLine> log_since(std::uint64_t mark);
 std::string log_open_line();
 std::optional<emu::LogLine> log_open();
+std::string log_buffer();
 void log_clear();
 long log_bug_count();
 std::vector<std::string> log_take_bug_reports();

@@ -41,11 +41,10 @@ int ctl_reset_stats(void *arg);
 int ctl_netstat_poll(const struct ctl_view *view, struct tolm_k_file *file, void *arg);
 
 /*
- * The polling period in ticks: period_ms * HZ / 1000 in signed 32-bit arithmetic, the product
- * wrapping and the division truncating: 0 from -9 to 9 ms, negative (an expiry already past) for
- * a negative period or a product that wraps past the top of the range.
+ * The polling period in ticks: period_ms * HZ / 1000 in unsigned 32-bit arithmetic, the product
+ * wrapping and the division truncating: 0 below 10 ms, and never an expiry already past.
  */
-tolm_s32 ctl_period_ticks(tolm_s32 period_ms);
+tolm_u32 ctl_period_ticks(tolm_u32 period_ms);
 /* In timer context: arms the expired timer again for the request's period. */
 void ctl_poll_rearm(struct tolm_k_timer *timer, const struct netstat_poll_request *request);
 

@@ -2,26 +2,20 @@
 #include "trace.h"
 
 /*
- * The product wraps as the kernel's signed arithmetic does (it is built without strict overflow);
- * it is formed unsigned, where a wrap is defined, and divided signed, so that a negative period
- * truncates towards zero.
+ * Unsigned throughout: a signed division would turn every product past 2^31 into an expiry already
+ * past, and the timer would fire at every tick instead of once a period.
  */
-extern "C" tolm_s32 ctl_period_ticks(tolm_s32 period_ms)
+extern "C" tolm_u32 ctl_period_ticks(tolm_u32 period_ms)
 {
-    const tolm_u32 product = static_cast<tolm_u32>(period_ms) * static_cast<tolm_u32>(TOLM_K_HZ);
-
-    return static_cast<tolm_s32>(product) / 1000;
+    return period_ms * static_cast<tolm_u32>(TOLM_K_HZ) / 1000u;
 }
 
-/*
- * An expiry at the current tick, or one already past (a negative period), runs at the next one, so
- * a period under 10 ms fires every tick and never twice within one.
- */
+/* An expiry at the current tick runs at the next one, so a period under 10 ms fires every tick. */
 extern "C" void ctl_poll_rearm(tolm_k_timer *timer, const netstat_poll_request *request)
 {
-    const long ticks = ctl_period_ticks(request->period_ms);
+    const tolm_u32 ticks = ctl_period_ticks(static_cast<tolm_u32>(request->period_ms));
 
-    tolm_k_add_timer(timer, tolm_k_jiffies() + static_cast<unsigned long>(ticks));
+    tolm_k_add_timer(timer, tolm_k_jiffies() + ticks);
 }
 
 /*

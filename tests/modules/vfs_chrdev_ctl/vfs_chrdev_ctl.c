@@ -68,7 +68,8 @@ static int ctl_write_proc(struct file *file, const char __user *buffer, unsigned
     else
         return -EINVAL;
     p = text + (reg ? 4 : 6);
-    major = simple_strtoul(p, &name, 0);
+    /* Signed, as a module parameter would give it: "reg -1" asks for major 0xffffffff. */
+    major = (unsigned int)simple_strtol(p, &name, 0);
     if (*name == ' ')
         name++;
     if (reg) {

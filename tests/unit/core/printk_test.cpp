@@ -137,4 +137,37 @@ TEST_F(PrintkBuffer, OldLinesLeaveAFullBuffer)
     EXPECT_GT(kept.front().seq, 0u);
 }
 
+// The buffer is the board's 32 KiB ring of bytes: 1,000 lines of 40 bytes each ("<6>", 36
+// characters, the newline) leave the last 32768 of 40000, which begin 32 bytes into line 181.
+TEST_F(PrintkBuffer, TheBufferIsARingOf32KiBThatCutsTheOldestLine)
+{
+    const std::uint64_t mark = emu::log_mark();
+    emu::log_clear();
+    for (int i = 1; i <= 1000; i++)
+        kernel::printk("<6>line %04d %s\n", i, std::string(26, 'x').c_str());
+    const std::string buffer = emu::log_buffer();
+    ASSERT_EQ(buffer.size(), 32768u);
+    EXPECT_EQ(buffer.substr(0, 8 + 13), "xxxxxxx\n<6>line 0182 ");
+    EXPECT_EQ(buffer.substr(buffer.size() - 14), "xxxxxxxxxxxxx\n");
+
+    // Line by line, only the lines whose text is all there.
+    const std::vector<emu::LogLine> lines = emu::log_since(mark);
+    ASSERT_EQ(lines.size(), 819u);
+    EXPECT_EQ(lines.front().text.substr(0, 9), "line 0182");
+    EXPECT_EQ(lines.front().seq, mark + 181);
+}
+
+// A clear leaves nothing to read; a line open across it goes on there without a level of its own.
+TEST_F(PrintkBuffer, AClearLeavesOnlyWhatComesAfterIt)
+{
+    kernel::printk("<6>whole\n");
+    kernel::printk("<5>open ");
+    emu::log_clear();
+    EXPECT_EQ(emu::log_buffer(), "");
+    kernel::printk("ended\n");
+    kernel::printk("<4>next\n");
+    EXPECT_EQ(emu::log_buffer(), "ended\n<4>next\n");
+    EXPECT_EQ(lines_since(0), (std::vector<Line>{{5, "ended"}, {4, "next"}}));
+}
+
 } // namespace

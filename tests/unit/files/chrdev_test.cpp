@@ -74,7 +74,8 @@ const RegistrationCase registration_cases[] = {
      "253 next\n254 small\n509 big\n"},
     // Registered at boot: mem on 1, /dev/tty and /dev/console on 5 (minors 0 and 1).
     {"kernel_majors_are_taken", {{"reg 1 a", -EBUSY}, {"reg 5 b", -EBUSY}}, ""},
-    {"major_beyond_a_device_number", {{"reg 4096 a", -EINVAL}, {"reg 4095 b", 0}}, "4095 b\n"},
+    // 4096 % 255 is slot 16: taken once, as any major.
+    {"major_beyond_a_device_number", {{"reg 4096 a", 0}, {"reg 4096 b", -EBUSY}}, "4096 a\n"},
     {"name_cut_at_63_characters",
      {{"reg 7 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", 0}},
      "  7 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk\n"},
@@ -94,6 +95,56 @@ TEST_F(ChrdevTest, MajorZeroIsBusyWhenEveryMajorIsTaken)
     EXPECT_EQ(command("reg 0 last"), -EBUSY);
     EXPECT_EQ(command("unreg 100 d"), 0);
     EXPECT_EQ(command("reg 0 last"), 100);
+}
+
+TEST_F(ChrdevTest, MajorBeyondADeviceNumberIsListedAsGiven)
+{
+    // 0x7fffffff % 255 is slot 127.
+    EXPECT_EQ(command("reg 0x7fffffff top"), 0);
+    EXPECT_EQ(cat("/proc/devices"), kernel_devices + "2147483647 top\n");
+}
+
+// The slot is the int major % 255: from 2^31 on it is negative, before the table. The board writes
+// the registration there and never lists it; here it is reported, and works as on the board.
+TEST_F(ChrdevTest, MajorWithASlotBeforeTheTableIsReportedAndNotListed)
+{
+    EXPECT_EQ(command("reg -1 minus"), 0);
+    EXPECT_THAT(emu::take_bug_reports(),
+                ::testing::ElementsAre(HasSubstr("major 4294967295 (-1) has slot -1, before")));
+    EXPECT_EQ(command("reg -1 again"), -EBUSY);
+    EXPECT_EQ(cat("/proc/devices"), kernel_devices);
+    ASSERT_EQ(mknod("/dev/high", S_IFCHR | 0600, 4095, 0), 0);
+    long fd = open("/dev/high", O_RDONLY);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) {
+        EXPECT_EQ(close(fd), 0);
+    }
+    EXPECT_EQ(command("unreg -1 minus"), 0);
+    EXPECT_EQ(open("/dev/high", O_RDONLY), -ENXIO);
+    emu::take_bug_reports();
+}
+
+// A registration is mapped at MKDEV(major, 0) in 32 bits, so a major above 4095 opens where its low
+// 12 bits point: 4096 at major 0, and 0x7fffffff at 4095.
+TEST_F(ChrdevTest, MajorBeyondADeviceNumberOpensAtItsLowBits)
+{
+    ASSERT_EQ(mknod("/dev/low", S_IFCHR | 0600, 0, 1), 0);
+    ASSERT_EQ(mknod("/dev/high", S_IFCHR | 0600, 4095, 1), 0);
+    EXPECT_EQ(open("/dev/low", O_RDONLY), -ENXIO);
+    EXPECT_EQ(open("/dev/high", O_RDONLY), -ENXIO);
+
+    ASSERT_EQ(command("reg 4096 low"), 0);
+    ASSERT_EQ(command("reg 0x7fffffff high"), 0);
+    for (const char *path : {"/dev/low", "/dev/high"}) {
+        long fd = open(path, O_RDONLY);
+        EXPECT_GE(fd, 0) << path;
+        if (fd >= 0) {
+            EXPECT_EQ(close(fd), 0);
+        }
+    }
+
+    ASSERT_EQ(command("unreg 4096 low"), 0);
+    EXPECT_EQ(open("/dev/low", O_RDONLY), -ENXIO);
 }
 
 TEST_F(ChrdevTest, UnloadGivesTheMajorsBack)

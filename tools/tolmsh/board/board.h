@@ -217,6 +217,9 @@ class Board
     // The line begun without its newline yet, as it is so far, with the seq it will have; null
     // when none is open.
     virtual std::optional<LogLine> log_open() = 0;
+    // The log buffer as syslog reads it (dmesg -r): from the oldest byte the ring kept, perhaps
+    // within a line, each line after its level ("<6>text\n"), the open line as far as it goes.
+    virtual std::string log_buffer() = 0;
     // Empties the log (dmesg -c); marks stay valid.
     virtual void log_clear() = 0;
     // Kernel reports of bugs (BUG, WARNING, sleeping in atomic context, leaks, hung tasks ...)

@@ -218,6 +218,7 @@ class EmulatedBoard final : public Board, public Emulation
             return std::nullopt;
         return line_of(*l);
     }
+    std::string log_buffer() override { return emu::log_buffer(); }
     void log_clear() override { emu::log_clear(); }
     long bug_count() override { return emu::log_bug_count(); }
     std::vector<std::string> take_bug_reports() override { return emu::take_bug_reports(); }

@@ -12,25 +12,6 @@ namespace tolmsh
 namespace
 {
 
-// The log as the kernel's buffer holds it: each line after its level, "<6>text\n", the line still
-// open included (ended, as dmesg ends its output).
-std::string log_text(Board &board)
-{
-    std::string text;
-    std::vector<LogLine> lines = board.log_since(0);
-    if (std::optional<LogLine> open = board.log_open(); open && !open->text.empty())
-        lines.push_back(*open);
-    for (const LogLine &l : lines) {
-        // Appended piece by piece: "<" + ... makes GCC 12 see an overlapping copy at -O3.
-        text += '<';
-        text += std::to_string(l.level);
-        text += '>';
-        text += l.text;
-        text += '\n';
-    }
-    return text;
-}
-
 // The levels taken off the lines (without -r), as dmesg shows them.
 std::string without_levels(const std::string &text)
 {
@@ -67,7 +48,9 @@ int dmesg(Session &s, Invocation &call)
         s.options.console_loglevel = static_cast<int>(level);
         return 0;
     }
-    std::string text = log_text(s.board());
+    // The kernel's buffer as it holds it: each line after its level, "<6>text\n"; the oldest
+    // line may have lost its beginning to the ring.
+    std::string text = s.board().log_buffer();
     if (options.has('s')) {
         long long size = 0;
         if (!parse_integer(options.value('s'), size, 0, 1LL << 30))
@@ -75,6 +58,9 @@ int dmesg(Session &s, Invocation &call)
         if (text.size() > static_cast<size_t>(size))
             text.erase(0, text.size() - static_cast<size_t>(size));
     }
+    // The line still open is ended, as dmesg ends its output.
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
     s.out.out(options.has('r') ? text : without_levels(text));
     if (options.has('c'))
         s.board().log_clear();

@@ -147,8 +147,7 @@ int read_call(Session &s, Invocation &call)
     int fd = fd_argument(call, 1);
     uint32_t count = u32_argument(call, 2, "count");
     size_t size = spec.kind == BufferSpec::Short ? spec.usable : count;
-    std::string before = fill < 0 ? "" : std::string(size, static_cast<char>(fill));
-    auto buffer = std::make_shared<UserBuffer>(s.board(), call.process->pid, spec, size, before);
+    auto buffer = std::make_shared<UserBuffer>(s.board(), call.process->pid, spec, size, "", fill);
     UserAddr addr = buffer->address();
     // Known before the call: the descriptor may be closed by the time it returns.
     bool events = reads_event_channel(s.board(), call.process->pid, fd);

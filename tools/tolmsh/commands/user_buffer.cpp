@@ -1,5 +1,7 @@
 #include "commands/user_buffer.h"
 
+#include <algorithm>
+
 #include "board/board_numbers.h"
 #include "board/emulation.h"
 #include "commands/errno_names.h"
@@ -54,8 +56,8 @@ bool parse_buffer_spec(const std::string &text, BufferSpec &spec)
 }
 
 UserBuffer::UserBuffer(Board &board, Pid pid, const BufferSpec &spec, size_t size,
-                       const std::string &data)
-    : board_(board), pid_(pid), spec_(spec), data_(data)
+                       const std::string &data, int fill)
+    : board_(board), pid_(pid), spec_(spec), size_(size), fill_(fill), data_(data)
 {
     size_t len = round_up(size > 0 ? size : 1);
     switch (spec.kind) {
@@ -66,8 +68,7 @@ UserBuffer::UserBuffer(Board &board, Pid pid, const BufferSpec &spec, size_t siz
         check(addr, "map");
         mapped_ = address_ = static_cast<UserAddr>(addr);
         mapped_len_ = len;
-        if (!data.empty())
-            check(board.poke(pid, address_, data.data(), data.size()), "fill");
+        put(address_, size);
         if (spec.kind == BufferSpec::ReadOnly)
             check(board.protect(pid, address_, len, prot_read), "protect");
         if (spec.kind == BufferSpec::Fault) {
@@ -85,9 +86,7 @@ UserBuffer::UserBuffer(Board &board, Pid pid, const BufferSpec &spec, size_t siz
         mapped_ = static_cast<UserAddr>(addr);
         mapped_len_ = usable + page_size;
         address_ = mapped_ + static_cast<UserAddr>(usable - spec.usable);
-        std::string fits = data.substr(0, spec.usable);
-        if (!fits.empty())
-            check(board.poke(pid, address_, fits.data(), fits.size()), "fill");
+        put(address_, std::min(size, spec.usable));
         check(board.protect(pid, mapped_ + static_cast<UserAddr>(usable), page_size, prot_none),
               "protect");
         break;
@@ -115,6 +114,21 @@ UserBuffer::~UserBuffer()
         board_.unmap(pid_, mapped_, mapped_len_);
 }
 
+void UserBuffer::put(UserAddr addr, size_t n)
+{
+    if (fill_ < 0) {
+        n = std::min(n, data_.size());
+        if (n > 0)
+            check(board_.poke(pid_, addr, data_.data(), n), "fill");
+        return;
+    }
+    const std::string page(page_size, static_cast<char>(fill_));
+    for (size_t done = 0; done < n; done += page.size()) {
+        const size_t piece = std::min(page.size(), n - done);
+        check(board_.poke(pid_, addr + static_cast<UserAddr>(done), page.data(), piece), "fill");
+    }
+}
+
 bool UserBuffer::read(size_t n, std::string &bytes) const
 {
     bytes.assign(n, '\0');
@@ -132,6 +146,10 @@ std::string UserBuffer::page_contents(UserAddr addr) const
 {
     // Only fault buffers are resolved, and they start at their first page.
     size_t offset = (addr - mapped_) / page_size * page_size;
+    if (fill_ >= 0)
+        return offset >= size_ ? ""
+                               : std::string(std::min<size_t>(page_size, size_ - offset),
+                                             static_cast<char>(fill_));
     if (offset >= data_.size())
         return "";
     return data_.substr(offset, page_size);

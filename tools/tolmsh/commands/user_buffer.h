@@ -34,9 +34,11 @@ bool parse_buffer_spec(const std::string &text, BufferSpec &spec);
 class UserBuffer
 {
   public:
-    // A buffer of size bytes holding data at its start (data.size() <= size). Throws ScriptError
-    // when the memory cannot be mapped. A Fault buffer needs the board's emulation.
-    UserBuffer(Board &board, Pid pid, const BufferSpec &spec, size_t size, const std::string &data);
+    // A buffer of size bytes holding data at its start (data.size() <= size), or with fill 0 to
+    // 255 that byte in every byte (data then empty). Throws ScriptError when the memory cannot be
+    // mapped, before anything is written. A Fault buffer needs the board's emulation.
+    UserBuffer(Board &board, Pid pid, const BufferSpec &spec, size_t size, const std::string &data,
+               int fill = -1);
     ~UserBuffer();
     UserBuffer(const UserBuffer &) = delete;
     UserBuffer &operator=(const UserBuffer &) = delete;
@@ -53,9 +55,14 @@ class UserBuffer
     std::string page_contents(UserAddr addr) const;
 
   private:
+    // Writes the buffer's first n bytes at addr: data, or the fill byte a page at a time.
+    void put(UserAddr addr, size_t n);
+
     Board &board_;
     Pid pid_;
     BufferSpec spec_;
+    size_t size_;
+    int fill_;
     UserAddr address_ = 0;
     UserAddr mapped_ = 0; // the mapping the buffer made, to be unmapped
     size_t mapped_len_ = 0;

@@ -45,12 +45,15 @@ struct RunResult {
     std::vector<std::string> broken;
 };
 
-bool start_child(const std::string &program, const std::string &script, Child &c)
+// 0 when the run started, else the error number of its start.
+int start_child(const std::vector<std::string> &self, const std::string &script, Child &c)
 {
+    if (self.empty())
+        return ENOENT;
     char log_name[] = "/tmp/tolmsh-sweep-XXXXXX";
     int log_fd = mkstemp(log_name);
     if (log_fd < 0)
-        return false;
+        return errno;
     c.log = log_name;
     close(log_fd);
     posix_spawn_file_actions_t actions;
@@ -59,13 +62,18 @@ bool start_child(const std::string &program, const std::string &script, Child &c
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_name, O_WRONLY | O_TRUNC, 0);
     std::string point = std::to_string(c.point);
-    std::vector<char *> argv = {const_cast<char *>(program.c_str()),
-                                const_cast<char *>("--sweep-point"), point.data(),
-                                const_cast<char *>(script.c_str()), nullptr};
-    int r = posix_spawn(&c.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    std::vector<char *> argv;
+    for (const std::string &word : self)
+        argv.push_back(const_cast<char *>(word.c_str()));
+    for (const char *arg : {"--sweep-point", point.c_str(), script.c_str()})
+        argv.push_back(const_cast<char *>(arg));
+    argv.push_back(nullptr);
+    int r = posix_spawnp(&c.pid, self[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     c.started = std::chrono::steady_clock::now();
-    return r == 0;
+    if (r != 0)
+        unlink(log_name);
+    return r;
 }
 
 bool sanitizer_line(const std::string &line)
@@ -114,7 +122,8 @@ RunResult collect(const Child &c, int status)
 }
 
 // Runs the children for the given points, jobs at a time; their results by point.
-std::map<unsigned long, RunResult> run_points(const std::string &program, const std::string &script,
+std::map<unsigned long, RunResult> run_points(const std::vector<std::string> &self,
+                                              const std::string &script,
                                               const std::vector<unsigned long> &points,
                                               unsigned jobs)
 {
@@ -125,8 +134,11 @@ std::map<unsigned long, RunResult> run_points(const std::string &program, const 
         while (next < points.size() && running.size() < jobs) {
             Child c;
             c.point = points[next++];
-            if (!start_child(program, script, c)) {
-                results[c.point].broken.push_back("crash: the run could not be started");
+            if (int err = start_child(self, script, c)) {
+                results[c.point].broken.push_back(
+                    "crash: the run could not be started (" +
+                    (self.empty() ? std::string("this program's path") : self[0]) + ": " +
+                    strerror(err) + ")");
                 continue;
             }
             running.push_back(c);
@@ -156,7 +168,7 @@ std::map<unsigned long, RunResult> run_points(const std::string &program, const 
 
 } // namespace
 
-int run_sweep(const std::string &program, const std::string &script, unsigned jobs)
+int run_sweep(const std::vector<std::string> &self, const std::string &script, unsigned jobs)
 {
     if (access(script.c_str(), R_OK) != 0) {
         fprintf(stderr, "tolmsh: can't open '%s': %s\n", script.c_str(), strerror(errno));
@@ -164,7 +176,7 @@ int run_sweep(const std::string &program, const std::string &script, unsigned jo
     }
     if (jobs == 0)
         jobs = 1;
-    RunResult counting = run_points(program, script, {0}, 1)[0];
+    RunResult counting = run_points(self, script, {0}, 1)[0];
     // A BUG report that the run without a fault makes too is the script's own (a scenario that
     // shows a kernel check): only new ones count against a point.
     std::set<std::string> own;
@@ -180,7 +192,7 @@ int run_sweep(const std::string &program, const std::string &script, unsigned jo
     std::vector<unsigned long> numbers;
     for (unsigned long i = 1; i <= counting.points.size(); i++)
         numbers.push_back(i);
-    std::map<unsigned long, RunResult> results = run_points(program, script, numbers, jobs);
+    std::map<unsigned long, RunResult> results = run_points(self, script, numbers, jobs);
     for (auto &[point, r] : results)
         drop_own(r.broken);
 
@@ -205,13 +217,13 @@ int run_sweep(const std::string &program, const std::string &script, unsigned jo
 namespace tolmsh
 {
 
-int run_check(const std::string &program, const std::string &script)
+int run_check(const std::vector<std::string> &self, const std::string &script)
 {
     if (access(script.c_str(), R_OK) != 0) {
         fprintf(stderr, "tolmsh: can't open '%s': %s\n", script.c_str(), strerror(errno));
         return 2;
     }
-    RunResult r = run_points(program, script, {0}, 1)[0];
+    RunResult r = run_points(self, script, {0}, 1)[0];
     for (const std::string &b : r.broken)
         printf("%s\n", b.c_str());
     return r.broken.empty() ? 0 : 1;

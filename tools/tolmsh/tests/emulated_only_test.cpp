@@ -74,6 +74,7 @@ class WithoutEmulation : public Board
     std::uint64_t log_mark() override { return b->log_mark(); }
     std::vector<LogLine> log_since(std::uint64_t mark) override { return b->log_since(mark); }
     std::optional<LogLine> log_open() override { return b->log_open(); }
+    std::string log_buffer() override { return b->log_buffer(); }
     void log_clear() override { b->log_clear(); }
     long bug_count() override { return b->bug_count(); }
     std::vector<std::string> take_bug_reports() override { return b->take_bug_reports(); }
