@@ -17,7 +17,9 @@ namespace
 // Where the agent keeps the module files in the initramfs (AGENT_INSMOD's NAME.ko).
 const std::string module_dir = "/agent/modules/";
 
-constexpr uint32_t syslog_read = 2, syslog_clear = 5, syslog_size_unread = 9;
+constexpr uint32_t syslog_read = 2, syslog_read_all = 3, syslog_clear = 5, syslog_size_unread = 9;
+// More than the board's log buffer holds: the agent gives what fits in a reply.
+constexpr uint32_t log_buffer_size = 1u << 17;
 constexpr uint32_t log_chunk = 16384;
 constexpr uint32_t kthread_flag = 0x00200000; // PF_KTHREAD in /proc/PID/stat's flags
 constexpr uint32_t map_private = 0x002, map_anonymous = 0x800, map_fixed_flag = 0x010;
@@ -634,6 +636,15 @@ std::optional<LogLine> RealBoard::log_open()
     return open_line_;
 }
 
+std::string RealBoard::log_buffer()
+{
+    if (powered_off_)
+        return buffer_at_power_off_;
+    std::string text;
+    agent_.syslog(syslog_read_all, log_buffer_size, text);
+    return text;
+}
+
 void RealBoard::log_clear()
 {
     read_log();
@@ -708,6 +719,7 @@ void RealBoard::power_off()
         if (!p.termination)
             agent_.end(pid);
     read_log();
+    buffer_at_power_off_ = log_buffer();
     powered_off_ = true;
     kernel_->power_off();
 }

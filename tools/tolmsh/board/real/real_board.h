@@ -57,6 +57,7 @@ class RealBoard : public Board
     std::uint64_t log_mark() override;
     std::vector<LogLine> log_since(std::uint64_t mark) override;
     std::optional<LogLine> log_open() override;
+    std::string log_buffer() override;
     void log_clear() override;
     long bug_count() override;
     std::vector<std::string> take_bug_reports() override;
@@ -98,6 +99,7 @@ class RealBoard : public Board
     std::map<Pid, Process> processes_;
     std::vector<LogLine> lines_;
     std::optional<LogLine> open_line_;
+    std::string buffer_at_power_off_;
     std::uint64_t next_seq_ = 0;
     long bugs_ = 0;
     std::vector<std::string> bug_reports_;
