@@ -46,6 +46,7 @@ function(add_board_scenarios root filecheck)
              COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh run ${out}
                      $<TARGET_FILE:boardrun> ${root} ${board_scenarios})
     # The modules' build and a boot or two, each ended by the board when a scenario stops it.
+    # Whatever else builds the board's modules into build/board-modules waits (board_modules).
     set_tests_properties(realboard/boot PROPERTIES FIXTURES_SETUP realboard TIMEOUT 900
                          RESOURCE_LOCK board_modules
                          ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
@@ -55,6 +56,7 @@ function(add_board_scenarios root filecheck)
              COMMAND ${CMAKE_SOURCE_DIR}/tests/realboard/stopped-board.sh
                      ${CMAKE_BINARY_DIR}/realboard-stopped $<TARGET_FILE:boardrun>)
     set_tests_properties(realboard/stopped-board PROPERTIES FIXTURES_REQUIRED realboard TIMEOUT 300
+                         RESOURCE_LOCK board_modules
                          ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
     foreach(rel ${board_scenarios})
         string(REGEX REPLACE "\\.tsh$" "" name ${rel})
