@@ -19,6 +19,6 @@ function(add_real_kernel_scenarios root filecheck)
                  COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-real-scenario.sh ${filecheck} ${root}/${rel}
                          ${TOLM_BOARD_KERNEL} ${TOLM_RUN} $<TARGET_FILE:tolmsh>)
         set_tests_properties(realkernel/${name} PROPERTIES FIXTURES_REQUIRED real_kernel_modules
-            ENVIRONMENT "TOLM_BOARD_AGENT=$<TARGET_FILE:board-agent>;TOLM_BOARD_MODULES=${CMAKE_SOURCE_DIR}/build/board-modules:${CMAKE_BINARY_DIR}/real-kernel-modules")
+            ENVIRONMENT "TOLM_BOARD_AGENT=$<TARGET_FILE:board-agent>;TOLM_BOARD_MODULES=${CMAKE_BINARY_DIR}/real-kernel-modules/board:${CMAKE_BINARY_DIR}/real-kernel-modules/test")
     endforeach()
 endfunction()

@@ -732,9 +732,9 @@ std::unique_ptr<Board> make_real_board(const std::string &kit, std::string &erro
     const char *agent = std::getenv("TOLM_BOARD_AGENT");
     o.agent = agent ? agent : source + "/build/board/tools/board-agent/board-agent";
     const char *modules = std::getenv("TOLM_BOARD_MODULES");
-    std::istringstream dirs(modules ? modules
-                                    : source + "/build/board-modules:" + source +
-                                          "/build/board/real-kernel-modules");
+    // The board target's test of them builds both (ctest --preset board -R real_kernel/modules).
+    const std::string built = source + "/build/board/real-kernel-modules";
+    std::istringstream dirs(modules ? modules : built + "/board:" + built + "/test");
     for (std::string dir; std::getline(dirs, dir, ':');)
         if (!dir.empty())
             o.module_dirs.push_back(dir);
