@@ -135,6 +135,13 @@ struct CpuStuck {
     unsigned long report; // the watchdog's reports so far, this one included
 };
 
+// How the board's processes hold a number of several bytes in memory: poll's entries, an ioctl's
+// int, tolm's control records and stat64's record are laid out so (board/user_records.h).
+enum class ByteOrder {
+    little,
+    big,
+};
+
 class Emulation;
 
 class Board
@@ -187,6 +194,9 @@ class Board
     // when a byte is not mapped with the protection needed (or waits for a user fault).
     virtual long poke(Pid pid, UserAddr addr, const void *src, std::size_t len) = 0;
     virtual long peek(Pid pid, UserAddr addr, void *dst, std::size_t len) = 0;
+    // The order of the bytes of the numbers in user memory: the host's on the emulated board,
+    // whose kernel runs natively; big-endian on the board's MIPS.
+    virtual ByteOrder byte_order() = 0;
 
     // --- What ls, ps and lsof read, outside any process
     // The node at path: 0, or -ENOENT, -ENOTDIR, -ENAMETOOLONG.

@@ -141,7 +141,8 @@ constexpr std::uint32_t dev_minor(std::uint32_t dev)
     return (dev & 0xff) | ((dev >> 12) & ~0xffu);
 }
 
-// The record fstat64 and stat64 fill, in user memory, in the process's byte order.
+// The record fstat64 and stat64 fill in user memory, its fields as numbers (board/user_records.h
+// reads it in the board's byte order).
 struct Stat64 {
     using u32 = std::uint32_t;
     using s32 = std::int32_t;
@@ -155,7 +156,8 @@ struct Stat64 {
 };
 static_assert(sizeof(Stat64) == 104);
 
-// An entry of the array poll reads and fills, in user memory, in the process's byte order.
+// An entry of the array poll reads and fills in user memory, as numbers (board/user_records.h
+// lays it out in the board's byte order).
 struct PollFd {
     std::int32_t fd;
     std::int16_t events;

@@ -6,6 +6,7 @@
 
 #include "board/emulated_syscalls.h"
 #include "board/emulation.h"
+#include "board/user_records.h"
 
 #include <emu/boot.h>
 #include <emu/clock.h>
@@ -158,6 +159,8 @@ class EmulatedBoard final : public Board, public Emulation
     {
         return emu::peek(pid, addr, dst, len);
     }
+    // The kernel and its modules run natively.
+    ByteOrder byte_order() override { return host_byte_order(); }
 
     long stat(const std::string &path, NodeInfo &info) override
     {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "language/arguments.h"
@@ -19,6 +18,7 @@
 #include "sweep/message_ledger.h"
 
 #include "board/board_numbers.h"
+#include "board/user_records.h"
 #include "commands/emulated_only.h"
 
 namespace tolmsh
@@ -267,9 +267,8 @@ int poll_call(Session &s, Invocation &call)
     }
     long timeout = static_cast<long>(
         number_argument(call, call.args.size() - 1, "timeout", INT32_MIN, INT32_MAX));
-    std::string bytes(fds.size() * sizeof(PollFd), '\0');
-    if (!fds.empty())
-        memcpy(bytes.data(), fds.data(), bytes.size());
+    const ByteOrder order = s.board().byte_order();
+    const std::string bytes = poll_entries_bytes(order, fds);
     auto buffer =
         std::make_shared<UserBuffer>(s.board(), call.process->pid, spec, bytes.size(), bytes);
     UserAddr addr = buffer->address();
@@ -281,7 +280,7 @@ int poll_call(Session &s, Invocation &call)
     sc.text.in = {readable ? pollfds_text(fds, false) : address_text(addr), std::to_string(nfds),
                   std::to_string(timeout)};
     sc.enter = syscall_of(board_NR_poll, {addr, nfds, word(timeout)});
-    sc.leave = [buffer, nfds](long result, CallText &text, std::string &) {
+    sc.leave = [buffer, nfds, order](long result, CallText &text, std::string &) {
         if (result == 0) {
             text.note = "(Timeout)";
             return;
@@ -289,10 +288,8 @@ int poll_call(Session &s, Invocation &call)
         std::string now;
         if (result < 0 || !buffer->read(nfds * sizeof(PollFd), now))
             return;
-        std::vector<PollFd> after(nfds);
-        memcpy(after.data(), now.data(), now.size());
         text.note = '(';
-        text.note += pollfds_text(after, true);
+        text.note += pollfds_text(poll_entries_of(order, now), true);
         text.note += ')';
     };
     sc.buffer = buffer;
@@ -316,9 +313,7 @@ IoctlArgument ioctl_argument(Session &s, const Invocation &call, const std::stri
     if (arg.compare(0, 4, "int:") == 0) {
         if (!parse_integer(arg.substr(4), n, INT32_MIN, UINT32_MAX))
             throw ScriptError("ioctl: bad int '" + arg + "'");
-        int32_t v = static_cast<int32_t>(n);
-        bytes.assign(sizeof v, '\0');
-        memcpy(bytes.data(), &v, sizeof v); // in the process's own byte order
+        bytes = int_bytes(s.board().byte_order(), static_cast<int32_t>(n));
         a.is_int = true;
     } else if (arg.compare(0, 4, "buf:") == 0) {
         if (!parse_integer(arg.substr(4), n, 0, 1 << 16))
@@ -327,7 +322,7 @@ IoctlArgument ioctl_argument(Session &s, const Invocation &call, const std::stri
     } else if (arg.compare(0, 5, "data:") == 0) {
         if (!unescape(arg.substr(5), bytes))
             throw ScriptError("ioctl: bad escape in '" + arg + "'");
-    } else if (control_record(arg, bytes)) {
+    } else if (control_record(s.board().byte_order(), arg, bytes)) {
         // tolm's records: netinfo:NAME, reset:NAME, poll:PERIOD_MS,IF_COUNT.
     } else {
         if (spec.kind != BufferSpec::Plain)
@@ -362,14 +357,16 @@ int ioctl_call(Session &s, Invocation &call)
 
     // A record of tolm's commands that the process can read is decoded on entry and, after a
     // success, as the call left it; the hex dump shows all of it either way.
+    const ByteOrder order = s.board().byte_order();
     size_t record_size = control_record_size(cmd);
     std::string record;
     if (arg.buffer && record_size > 0 && arg.buffer->read(record_size, record)) {
-        sc.text.in.push_back(control_entry_text(cmd, record));
-        sc.leave = [&s, arg, cmd, record_size](long result, CallText &text, std::string &after) {
+        sc.text.in.push_back(control_entry_text(order, cmd, record));
+        sc.leave = [&s, arg, cmd, record_size, order](long result, CallText &text,
+                                                      std::string &after) {
             std::string now;
             if (result == 0 && arg.buffer->read(record_size, now)) {
-                std::string changed = control_exit_text(cmd, now);
+                std::string changed = control_exit_text(order, cmd, now);
                 if (!changed.empty())
                     text.update = " => " + changed;
             }
@@ -380,14 +377,12 @@ int ioctl_call(Session &s, Invocation &call)
 
     // The argument is shown once the call returned, as strace shows what it filled in.
     sc.text.has_out = true;
-    sc.leave = [&s, arg](long, CallText &text, std::string &after) {
+    sc.leave = [&s, arg, order](long, CallText &text, std::string &after) {
         std::string bytes;
         if (!arg.buffer) {
             text.out = {arg.value < 0x10000 ? std::to_string(arg.value) : hex(arg.value)};
         } else if (arg.is_int && arg.buffer->read(sizeof(int32_t), bytes)) {
-            int32_t v;
-            memcpy(&v, bytes.data(), sizeof v);
-            text.out = {"[" + std::to_string(v) + "]"};
+            text.out = {"[" + std::to_string(int_of(order, bytes)) + "]"};
         } else {
             text.out = {address_text(arg.value)};
             after = dump_of(s, *arg.buffer, static_cast<long>(arg.size));

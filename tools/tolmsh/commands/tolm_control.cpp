@@ -1,6 +1,9 @@
 #include "commands/tolm_control.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "board/user_records.h"
 
 #include "language/escape.h"
 #include "language/numbers.h"
@@ -28,18 +31,6 @@ const Counter counters[] = {TOLM_NETINFO_COUNTER_LIST(TOLM_COUNTER)};
 
 static_assert(sizeof(counters) / sizeof(counters[0]) == TOLM_NETINFO_COUNTERS);
 
-uint32_t word_at(const std::string &record, size_t offset)
-{
-    uint32_t v;
-    std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-
-void put_word(std::string &record, size_t offset, uint32_t v)
-{
-    std::memcpy(record.data() + offset, &v, sizeof v);
-}
-
 // The name's bytes zero-filled to 16: a name of 16 has no zero byte.
 std::string name_record(const std::string &arg, const std::string &name, size_t size)
 {
@@ -62,7 +53,7 @@ std::string name_text(const std::string &record)
 
 } // namespace
 
-bool control_record(const std::string &arg, std::string &record)
+bool control_record(ByteOrder order, const std::string &arg, std::string &record)
 {
     size_t colon = arg.find(':');
     if (colon == std::string::npos)
@@ -79,8 +70,8 @@ bool control_record(const std::string &arg, std::string &record)
             !parse_u32(rest.substr(comma + 1), count))
             throw ScriptError("ioctl: bad '" + arg + "' (poll:PERIOD_MS,IF_COUNT)");
         record.assign(sizeof(netstat_poll_request), '\0');
-        put_word(record, offsetof(netstat_poll_request, period_ms), period);
-        put_word(record, offsetof(netstat_poll_request, if_count), count);
+        store(order, record, offsetof(netstat_poll_request, period_ms), period);
+        store(order, record, offsetof(netstat_poll_request, if_count), count);
     } else {
         return false;
     }
@@ -101,30 +92,55 @@ size_t control_record_size(uint32_t cmd)
     }
 }
 
-std::string control_entry_text(uint32_t cmd, const std::string &record)
+std::string control_entry_text(ByteOrder order, uint32_t cmd, const std::string &record)
 {
     if (cmd == TOLM_IOC_NETSTAT_POLL) {
-        auto period =
-            static_cast<int32_t>(word_at(record, offsetof(netstat_poll_request, period_ms)));
-        auto count =
-            static_cast<int32_t>(word_at(record, offsetof(netstat_poll_request, if_count)));
+        auto period = load<int32_t>(order, record, offsetof(netstat_poll_request, period_ms));
+        auto count = load<int32_t>(order, record, offsetof(netstat_poll_request, if_count));
         return "{period_ms=" + std::to_string(period) + ", if_count=" + std::to_string(count) + "}";
     }
     return "{if_name=" + name_text(record) + "}";
 }
 
-std::string control_exit_text(uint32_t cmd, const std::string &record)
+std::string control_exit_text(ByteOrder order, uint32_t cmd, const std::string &record)
 {
     if (cmd != TOLM_IOC_NETINFO)
         return "";
     std::string text = "{";
     for (const Counter &c : counters)
         text += std::string(c.name) + "=" +
-                std::to_string(word_at(record, offsetof(netinfo_request, u.counters) + c.offset)) +
+                std::to_string(load<uint32_t>(order, record,
+                                              offsetof(netinfo_request, u.counters) + c.offset)) +
                 ", ";
-    uint64_t us = uint64_t{word_at(record, offsetof(netinfo_request, timestamp_us_high))} << 32 |
-                  word_at(record, offsetof(netinfo_request, timestamp_us_low));
+    uint64_t us =
+        uint64_t{load<uint32_t>(order, record, offsetof(netinfo_request, timestamp_us_high))}
+            << 32 |
+        load<uint32_t>(order, record, offsetof(netinfo_request, timestamp_us_low));
     return text + "timestamp_us=" + std::to_string(us) + "}";
+}
+
+std::string control_record_in(ByteOrder to, ByteOrder from, uint32_t cmd, const std::string &record,
+                              bool filled)
+{
+    std::string out = record;
+    if (to == from)
+        return out;
+    size_t first = 0, end = 0; // the words of the record
+    switch (cmd) {
+    case TOLM_IOC_NETINFO:
+        first = filled ? 0 : sizeof(if_name);
+        end = sizeof(netinfo_request);
+        break;
+    case TOLM_IOC_NETSTAT_POLL:
+        end = offsetof(netstat_poll_request, opaque);
+        break;
+    default:
+        break;
+    }
+    for (size_t at = first; at + sizeof(uint32_t) <= std::min(end, record.size());
+         at += sizeof(uint32_t))
+        store(to, out, at, load<uint32_t>(from, record, at));
+    return out;
 }
 
 } // namespace tolmsh

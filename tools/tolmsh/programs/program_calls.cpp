@@ -15,6 +15,7 @@
 #include "session.h"
 
 #include "board/board_numbers.h"
+#include "board/user_records.h"
 
 namespace tolmsh
 {
@@ -260,7 +261,8 @@ SystemCall fcntl_call(const Request &rq, CallReply reply)
     return sc;
 }
 
-// fstat64 and stat64 fill the board's record in the process's memory; it goes back as it is.
+// fstat64 and stat64 fill the board's record in the process's memory; it goes back in the
+// program's byte order.
 SystemCall stat_call(Session &s, Process &p, const Request &rq, const std::string &path,
                      CallReply reply)
 {
@@ -280,12 +282,12 @@ SystemCall stat_call(Session &s, Process &p, const Request &rq, const std::strin
     } else {
         sc.enter = {board_NR_fstat64, {word(fd), addr}};
     }
-    sc.leave = [buffer, usable, reply](long result, CallText &text, std::string &) {
+    sc.leave = [&s, buffer, usable, reply](long result, CallText &text, std::string &) {
         std::string record = result == 0 ? contents(*buffer, sizeof(Stat64)) : "";
         if (record.size() == sizeof(Stat64)) {
-            Stat64 st;
-            memcpy(&st, record.data(), sizeof st);
+            const Stat64 st = stat64_of(s.board().byte_order(), record);
             text.out = {stat64_text(st)};
+            record.assign(reinterpret_cast<const char *>(&st), sizeof st);
         } else {
             text.out = {address_text(buffer->address())};
         }
@@ -295,11 +297,8 @@ SystemCall stat_call(Session &s, Process &p, const Request &rq, const std::strin
     return sc;
 }
 
-std::string entries_text(const std::string &bytes, bool revents)
+std::string entries_text(const std::vector<PollFd> &fds, bool revents)
 {
-    std::vector<PollFd> fds(bytes.size() / sizeof(PollFd));
-    if (!fds.empty())
-        memcpy(fds.data(), bytes.data(), fds.size() * sizeof(PollFd));
     std::string out = "[";
     bool first = true;
     for (const PollFd &f : fds) {
@@ -321,23 +320,43 @@ SystemCall poll_call(Session &s, Process &p, const Request &rq, const std::strin
     if (entries.size() != nfds * sizeof(PollFd))
         throw ScriptError("poll: " + std::to_string(nfds) + " entries in " +
                           std::to_string(entries.size()) + " bytes");
-    auto buffer =
-        std::make_shared<UserBuffer>(s.board(), p.pid, BufferSpec{}, entries.size(), entries);
+    // The program's entries are in its own byte order, the board's in the board's.
+    const ByteOrder order = s.board().byte_order();
+    const std::vector<PollFd> fds = poll_entries_of(host_byte_order(), entries);
+    auto buffer = std::make_shared<UserBuffer>(s.board(), p.pid, BufferSpec{}, entries.size(),
+                                               poll_entries_bytes(order, fds));
     const UserAddr addr = buffer->address();
     SystemCall sc;
     sc.text.name = "poll";
-    sc.text.in = {entries_text(entries, false), std::to_string(nfds), std::to_string(timeout)};
+    sc.text.in = {entries_text(fds, false), std::to_string(nfds), std::to_string(timeout)};
     sc.enter = {board_NR_poll, {addr, nfds, word(timeout)}};
-    sc.leave = [buffer, size = entries.size(), reply](long result, CallText &text, std::string &) {
-        std::string now = contents(*buffer, size);
+    sc.leave = [buffer, size = entries.size(), order, reply](long result, CallText &text,
+                                                             std::string &) {
+        const std::vector<PollFd> now = poll_entries_of(order, contents(*buffer, size));
         if (result == 0)
             text.note = "(Timeout)";
         else if (result > 0)
             text.note = "(" + entries_text(now, true) + ")";
-        reply(result, now);
+        reply(result, poll_entries_bytes(host_byte_order(), now));
     };
     sc.buffer = buffer;
     return sc;
+}
+
+// An ioctl's argument in the byte order to, from the order from: the records the console knows
+// (tolm's, an int, FIOQSIZE's loff_t) with their numbers laid out anew, other bytes as they are.
+// filled: as a successful call left it.
+std::string ioctl_bytes(ByteOrder to, ByteOrder from, std::uint32_t cmd, const std::string &bytes,
+                        bool int_sized, bool filled)
+{
+    if (control_record_size(cmd) > 0)
+        return control_record_in(to, from, cmd, bytes, filled);
+    std::string out = bytes;
+    if (int_sized && bytes.size() == sizeof(std::int32_t))
+        store(to, out, 0, load<std::int32_t>(from, bytes, 0));
+    else if (cmd == board_FIOQSIZE && bytes.size() == sizeof(std::int64_t))
+        store(to, out, 0, load<std::int64_t>(from, bytes, 0));
+    return out;
 }
 
 SystemCall ioctl_call(Session &s, Process &p, const Request &rq, const std::string &data,
@@ -355,35 +374,37 @@ SystemCall ioctl_call(Session &s, Process &p, const Request &rq, const std::stri
         sc.leave = [reply](long result, CallText &, std::string &) { reply(result, ""); };
         return sc;
     }
-    auto buffer = program_buffer(s, p, rq, size, usable, data);
+    const ByteOrder order = s.board().byte_order();
+    const size_t record_size = control_record_size(cmd);
+    const bool int_sized = record_size == 0 && size == sizeof(std::int32_t) && usable == size;
+    auto buffer = program_buffer(
+        s, p, rq, size, usable, ioctl_bytes(order, host_byte_order(), cmd, data, int_sized, false));
     const UserAddr addr = buffer->address();
     sc.enter = {board_NR_ioctl, {word(fd), cmd, addr}};
     // tolm's records are decoded as the console's own ioctl decodes them.
-    const size_t record_size = control_record_size(cmd);
     std::string record;
     const bool decoded = record_size > 0 && buffer->read(record_size, record);
     // An int the call reads or fills shows as strace shows one, once the call returned: [1].
-    const bool is_int = !decoded && size == sizeof(std::int32_t) && usable == size;
+    const bool is_int = !decoded && int_sized;
     if (is_int)
         sc.text.has_out = true;
     else
-        sc.text.in.push_back(decoded ? control_entry_text(cmd, record) : address_text(addr));
-    sc.leave = [&s, buffer, cmd, usable, record_size, decoded, is_int,
+        sc.text.in.push_back(decoded ? control_entry_text(order, cmd, record) : address_text(addr));
+    sc.leave = [&s, buffer, cmd, usable, record_size, decoded, is_int, int_sized, order,
                 reply](long result, CallText &text, std::string &after) {
         std::string now = contents(*buffer, usable);
-        if (is_int) {
-            std::int32_t v = 0;
-            memcpy(&v, now.data(), std::min(now.size(), sizeof v));
-            text.out = {"[" + std::to_string(v) + "]"};
-        }
+        if (is_int)
+            text.out = {
+                "[" + std::to_string(now.size() == sizeof(std::int32_t) ? int_of(order, now) : 0) +
+                "]"};
         if (decoded && result == 0 && now.size() >= record_size) {
-            std::string changed = control_exit_text(cmd, now.substr(0, record_size));
+            std::string changed = control_exit_text(order, cmd, now.substr(0, record_size));
             if (!changed.empty())
                 text.update = " => " + changed;
         }
         if (s.options.dump && !now.empty())
             after = hex_dump(reinterpret_cast<const uint8_t *>(now.data()), now.size());
-        reply(result, now);
+        reply(result, ioctl_bytes(host_byte_order(), order, cmd, now, int_sized, result == 0));
     };
     sc.buffer = buffer;
     return sc;

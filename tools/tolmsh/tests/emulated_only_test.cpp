@@ -57,6 +57,7 @@ class WithoutEmulation : public Board
     {
         return b->peek(pid, addr, dst, len);
     }
+    ByteOrder byte_order() override { return b->byte_order(); }
     long stat(const std::string &path, NodeInfo &info) override { return b->stat(path, info); }
     long list_dir(const std::string &path, std::vector<NodeInfo> &entries) override
     {

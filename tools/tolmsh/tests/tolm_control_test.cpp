@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/user_records.h"
 #include "commands/tolm_control.h"
 #include "language/script_error.h"
 
@@ -11,6 +12,8 @@ namespace tolmsh
 {
 namespace
 {
+
+constexpr ByteOrder host = host_byte_order();
 
 uint32_t word(const std::string &record, size_t offset)
 {
@@ -27,18 +30,18 @@ void set_word(std::string &record, size_t offset, uint32_t v)
 TEST(ControlRecords, ArgumentsBuildTheRecordsInTheProcessByteOrder)
 {
     std::string r;
-    ASSERT_TRUE(control_record("netinfo:eth0", r));
+    ASSERT_TRUE(control_record(host, "netinfo:eth0", r));
     EXPECT_EQ(r, std::string("eth0") + std::string(96, '\0'));
-    ASSERT_TRUE(control_record("reset:abcdefghijklmnop", r));
+    ASSERT_TRUE(control_record(host, "reset:abcdefghijklmnop", r));
     EXPECT_EQ(r, "abcdefghijklmnop") << "16 characters leave no zero byte";
-    ASSERT_TRUE(control_record("reset:", r));
+    ASSERT_TRUE(control_record(host, "reset:", r));
     EXPECT_EQ(r, std::string(16, '\0'));
-    ASSERT_TRUE(control_record("poll:1000,2", r));
+    ASSERT_TRUE(control_record(host, "poll:1000,2", r));
     ASSERT_EQ(r.size(), 88u);
     EXPECT_EQ(word(r, 0), 1000u);
     EXPECT_EQ(word(r, 4), 2u);
     EXPECT_EQ(r.substr(8), std::string(80, '\0'));
-    ASSERT_TRUE(control_record("poll:-1,0x10", r));
+    ASSERT_TRUE(control_record(host, "poll:-1,0x10", r));
     EXPECT_EQ(word(r, 0), 0xffffffffu);
     EXPECT_EQ(word(r, 4), 16u);
 }
@@ -46,11 +49,11 @@ TEST(ControlRecords, ArgumentsBuildTheRecordsInTheProcessByteOrder)
 TEST(ControlRecords, OtherArgumentsAreNotRecordsAndBadOnesAreRefused)
 {
     std::string r;
-    EXPECT_FALSE(control_record("0x1000", r));
-    EXPECT_FALSE(control_record("data:lo", r));
+    EXPECT_FALSE(control_record(host, "0x1000", r));
+    EXPECT_FALSE(control_record(host, "data:lo", r));
     for (const char *bad : {"netinfo:abcdefghijklmnopq", "reset:abcdefghijklmnopq", "poll:1000",
                             "poll:1000,", "poll:,1", "poll:ten,1", "poll:1,2,3"})
-        EXPECT_THROW(control_record(bad, r), ScriptError) << bad;
+        EXPECT_THROW(control_record(host, bad, r), ScriptError) << bad;
 }
 
 TEST(ControlRecords, SizesAreThoseOfTheCommandsOnly)
@@ -81,7 +84,7 @@ TEST(ControlRecords, EntryShowsTheNameOrThePollRequest)
         {TOLM_IOC_NETSTAT_POLL, poll, "{period_ms=-5, if_count=3}"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(control_entry_text(c.cmd, c.record), c.shown) << c.shown;
+        EXPECT_EQ(control_entry_text(host, c.cmd, c.record), c.shown) << c.shown;
 }
 
 TEST(ControlRecords, ExitShowsTheCountersInOrderAndTheTimestampOfTwoWords)
@@ -91,15 +94,15 @@ TEST(ControlRecords, ExitShowsTheCountersInOrderAndTheTimestampOfTwoWords)
         set_word(reply, 4 * i, i + 1);
     set_word(reply, 92, 1);
     set_word(reply, 96, 5032704);
-    EXPECT_EQ(control_exit_text(TOLM_IOC_NETINFO, reply),
+    EXPECT_EQ(control_exit_text(host, TOLM_IOC_NETINFO, reply),
               "{rx_packets=1, tx_packets=2, rx_bytes=3, tx_bytes=4, rx_errors=5, tx_errors=6, "
               "rx_dropped=7, tx_dropped=8, multicast=9, collisions=10, rx_length_errors=11, "
               "rx_over_errors=12, rx_crc_errors=13, rx_frame_errors=14, rx_fifo_errors=15, "
               "rx_missed_errors=16, tx_aborted_errors=17, tx_carrier_errors=18, "
               "tx_fifo_errors=19, tx_heartbeat_errors=20, tx_window_errors=21, "
               "rx_compressed=22, tx_compressed=23, timestamp_us=4300000000}");
-    EXPECT_EQ(control_exit_text(TOLM_IOC_RESET_STATS, std::string(16, '\0')), "");
-    EXPECT_EQ(control_exit_text(TOLM_IOC_NETSTAT_POLL, std::string(88, '\0')), "");
+    EXPECT_EQ(control_exit_text(host, TOLM_IOC_RESET_STATS, std::string(16, '\0')), "");
+    EXPECT_EQ(control_exit_text(host, TOLM_IOC_NETSTAT_POLL, std::string(88, '\0')), "");
 }
 
 } // namespace

@@ -43,6 +43,7 @@ class RealBoard : public Board
     int protect(Pid pid, UserAddr addr, std::size_t len, unsigned prot) override;
     long poke(Pid pid, UserAddr addr, const void *src, std::size_t len) override;
     long peek(Pid pid, UserAddr addr, void *dst, std::size_t len) override;
+    ByteOrder byte_order() override { return ByteOrder::big; } // MIPS32, big-endian
 
     long stat(const std::string &path, NodeInfo &info) override;
     long list_dir(const std::string &path, std::vector<NodeInfo> &entries) override;
