@@ -25,7 +25,8 @@ constexpr ByteOrder host_byte_order()
 }
 
 // The integer of type T at offset: bytes holds at least offset + sizeof(T) of them.
-template <class T> T load(ByteOrder order, const std::string &bytes, std::size_t offset)
+template <class T>
+T load(ByteOrder order, const std::string &bytes, std::size_t offset)
 {
     static_assert(std::is_integral_v<T>);
     using U = std::make_unsigned_t<T>;
@@ -37,7 +38,8 @@ template <class T> T load(ByteOrder order, const std::string &bytes, std::size_t
     return static_cast<T>(v);
 }
 
-template <class T> void store(ByteOrder order, std::string &bytes, std::size_t offset, T value)
+template <class T>
+void store(ByteOrder order, std::string &bytes, std::size_t offset, T value)
 {
     static_assert(std::is_integral_v<T>);
     auto v = static_cast<std::make_unsigned_t<T>>(value);

@@ -55,10 +55,10 @@ TEST(UserRecords, RecordsOfTheBigEndianBoard)
     EXPECT_EQ(back[1].revents, 0x20);
 
     std::string st(sizeof(Stat64), '\0');
-    st[3] = 0x12;                                       // dev
-    st[16 + 7] = 0x2a;                                  // ino
+    st[3] = 0x12;                                            // dev
+    st[16 + 7] = 0x2a;                                       // ino
     st[24 + 2] = 0x21, st[24 + 3] = static_cast<char>(0xa4); // mode 020644
-    st[56 + 6] = 0x01;                                  // size 256
+    st[56 + 6] = 0x01;                                       // size 256
     const Stat64 s = stat64_of(ByteOrder::big, st);
     EXPECT_EQ(s.dev, 0x12u);
     EXPECT_EQ(s.ino, 0x2au);
@@ -174,7 +174,8 @@ class OtherOrderBoard : public Board
         } else if (c.number == board_NR_ioctl && c.args[1] == board_FIONREAD) {
             swaps.push_back({arg, 4, true, true, false});
         } else if (c.number == board_NR_ioctl && c.args[1] == TOLM_IOC_NETSTAT_POLL) {
-            swaps.insert(swaps.end(), {{arg, 4, true, true, false}, {arg + 4, 4, true, true, false}});
+            swaps.insert(swaps.end(),
+                         {{arg, 4, true, true, false}, {arg + 4, 4, true, true, false}});
         } else if (c.number == board_NR_ioctl && c.args[1] == TOLM_IOC_NETINFO) {
             for (UserAddr at = 0; at < sizeof(netinfo_request); at += 4)
                 swaps.push_back({arg + at, 4, false, true, true});
