@@ -7,6 +7,8 @@
 # program fails or a figure has no runs to compare. JOBS sets the build's jobs (one per CPU).
 set -eu
 cd "$(dirname "$0")/.."
+# "tools/bench.sh real [OPTIONS]": the figures of the board's real kernel (tools/bench-real.sh).
+[ "${1:-}" != real ] || { shift; exec tools/bench-real.sh "$@"; }
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 tools/install-deps.sh host
 cmake --preset release >/dev/null
