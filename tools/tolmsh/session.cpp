@@ -184,8 +184,8 @@ int Session::run_command(CommandLine &line)
         throw;
     }
     // As in a shell, the file is created (or emptied) even when the command failed.
-    int written = write_to_file(*this, *call.process, line.redirect, line.append,
-                                out.end_capture(), line.background);
+    int written = write_to_file(*this, *call.process, line.redirect, line.append, out.end_capture(),
+                                line.background);
     return status != 0 ? status : written;
 }
 

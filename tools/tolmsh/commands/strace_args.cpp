@@ -35,8 +35,7 @@ std::string pollfds_text(const std::vector<PollFd> &fds, bool revents)
             out += ", ";
         first = false;
         out += "{fd=" + std::to_string(p.fd) + (revents ? ", revents=" : ", events=") +
-               poll_events_string(static_cast<std::uint16_t>(revents ? p.revents : p.events)) +
-               "}";
+               poll_events_string(static_cast<std::uint16_t>(revents ? p.revents : p.events)) + "}";
     }
     return out + "]";
 }

@@ -159,8 +159,9 @@ SystemCall read_call(Session &s, Process &p, const Request &rq, CallReply reply)
     sc.text.has_out = true;
     sc.enter = {board_NR_read, {word(fd), addr, count}};
     sc.leave = [&s, buffer, count, usable, reply](long result, CallText &text, std::string &) {
-        text.out = {result >= 0 ? shown_bytes(*buffer, static_cast<size_t>(result), s.options.strsize)
-                                : address_text(buffer->address()),
+        text.out = {result >= 0
+                        ? shown_bytes(*buffer, static_cast<size_t>(result), s.options.strsize)
+                        : address_text(buffer->address()),
                     std::to_string(count)};
         size_t back = result > 0 ? std::min<size_t>(static_cast<size_t>(result), usable) : 0;
         reply(result, contents(*buffer, back));
@@ -178,7 +179,8 @@ SystemCall write_call(Session &s, Process &p, const Request &rq, const std::stri
     const UserAddr addr = buffer->address();
     SystemCall sc;
     sc.text.name = "write";
-    sc.text.in = {std::to_string(fd), shown_bytes(*buffer, count, s.options.strsize), std::to_string(count)};
+    sc.text.in = {std::to_string(fd), shown_bytes(*buffer, count, s.options.strsize),
+                  std::to_string(count)};
     sc.enter = {board_NR_write, {word(fd), addr, count}};
     sc.leave = [reply](long result, CallText &, std::string &) { reply(result, ""); };
     sc.buffer = buffer;
