@@ -194,9 +194,10 @@ std::string error_in(Session &session, Output &output, const std::string &line)
     return error;
 }
 
-// A board command that blocks returns with an error while its code goes on in its process, and
-// what that code works on (its buffer, its path, what it has read) outlives the command. In each
-// case the line after the one that blocks wakes the command's code over the command's gone frame.
+// A board command whose output the line takes (here, as in a $(command)) and that blocks in a
+// script returns with an error while its code goes on in its process, and what that code works
+// on (its buffer, its path, what it has read) outlives the command. In each case the line after
+// the one that blocks wakes the command's code over the command's gone frame.
 TEST(BlockedCommand, GoesOnWithItsOwnStateAfterItReturned)
 {
     struct Case {
