@@ -67,26 +67,23 @@ long run_one_call(Session &s, Process &p, const std::string &what, int number,
                   const std::vector<std::string> &strings,
                   std::initializer_list<std::uint32_t> words)
 {
-    long result = 0;
-    bool returned = false;
-    // The result is taken only while this frame is there: once the command went on, the line
-    // has its error instead.
-    auto taken = std::make_shared<std::pair<long *, bool *>>(&result, &returned);
+    // Shared with the command's code, which may return after this frame is gone.
+    struct Taken {
+        long result = 0;
+        bool returned = false;
+    };
+    auto taken = std::make_shared<Taken>();
     run_one_command(
         s, p, what, number, strings, words,
-        [taken](long r) {
-            if (taken->first) {
-                *taken->first = r;
-                *taken->second = true;
-            }
-            return r < 0 ? 1 : 0;
+        [taken](long result) {
+            taken->result = result;
+            taken->returned = true;
+            return result < 0 ? 1 : 0;
         },
         false);
-    if (!returned) {
-        taken->first = nullptr;
+    if (!taken->returned)
         throw ScriptError(what + " is blocked in the kernel");
-    }
-    return result;
+    return taken->result;
 }
 
 } // namespace tolmsh
