@@ -179,7 +179,8 @@ int ProcessTable::run(Process &p, BoardCommand command, bool background)
     const bool output_needed = session_.out.capturing();
     if (output_needed && !session_.interactive())
         throw ScriptError(r.command + " is blocked in the kernel");
-    r.board_command->show(output_needed ? "" : prefix(r), !output_needed);
+    r.board_command->output_taken = output_needed && !background;
+    show_output(r);
     show_caught(r);
     if (background)
         return 0;
@@ -193,7 +194,6 @@ int ProcessTable::wait_foreground(Process &r)
     if (!session_.interactive())
         return 0;
     Board &board = session_.board();
-    const bool output_needed = session_.out.capturing();
     while (r.running && !r.ended && !ending_signal()) {
         if (interrupt_pending()) {
             clear_interrupt();
@@ -204,28 +204,36 @@ int ProcessTable::wait_foreground(Process &r)
                 // stopped so, and goes on without holding the prompt.
                 session_.out.err("tolmsh: sh ignores SIGINT; its " + r.command +
                                  " goes on in the background\n");
+                r.board_command->output_taken = false;
                 return 130;
             }
-        }
-        if (output_needed) {
-            board.settle();
-            r.board_command->show("", false);
         }
         session_.follow_real_time();
         session_.report();
         if (r.running && !r.ended)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (r.board_command)
+        r.board_command->output_taken = false; // the session ends
     std::optional<Outcome> end = board.termination(r.pid);
     if (end && end->killed())
         return 128 + end->signal;
     return r.command_status;
 }
 
+void ProcessTable::show_output(Process &p)
+{
+    BoardCommand &c = *p.board_command;
+    if (c.output_taken)
+        c.show("", false);
+    else
+        c.show(prefix(p), true);
+}
+
 void ProcessTable::command_done(Process &p, const Outcome &end)
 {
     BoardCommand &c = *p.board_command;
-    c.show(prefix(p), true);
+    show_output(p);
     if (end.killed() || end.exited)
         p.command_status = end.killed() ? 128 + end.signal : end.status;
     else
@@ -304,7 +312,7 @@ void ProcessTable::report()
             continue;
         show_caught(p);
         if (p.running && p.board_command)
-            p.board_command->show(prefix(p), true);
+            show_output(p);
         std::optional<Outcome> end;
         if (p.running && (end = session_.board().take_end(p.pid))) {
             const Outcome &o = *end;

@@ -54,6 +54,8 @@ struct BoardCommand {
     // Begun from the shell, it runs in a child of the shell's own, named after the command, as
     // busybox's sh forks one for an applet: the shell stays usable while it goes on.
     bool own_process = false;
+    // The line that began it takes its output ($(command), a redirection) while it waits for it.
+    bool output_taken = false;
 };
 
 struct Process {
@@ -118,6 +120,9 @@ class ProcessTable
   private:
     // The console waits at the prompt for a command in the foreground: ^C sends it SIGINT.
     int wait_foreground(Process &p);
+    // What a board command that went on printed since: the line's output while the line takes it,
+    // else shown with the process's prefix.
+    void show_output(Process &p);
     // A board command that went on and is done now: its messages, and the child's exit.
     void command_done(Process &p, const Outcome &end);
     void show(const Process &p, const std::string &line);
