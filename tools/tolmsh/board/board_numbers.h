@@ -57,6 +57,26 @@ inline constexpr SignalEntry board_signals[] = {
 #undef BOARD_OPEN_FLAG
 #undef BOARD_OPEN_FLAG_ALIAS
 
+#define BOARD_FCNTL(name, value)   inline constexpr int board_##name = value;
+#define BOARD_FD_FLAG(name, value) inline constexpr int board_##name = value;
+#include "../../../emu/include/asm/fcntl_cmd.def"
+#undef BOARD_FCNTL
+#undef BOARD_FD_FLAG
+
+struct FcntlEntry {
+    int number;
+    const char *name; // "F_GETFL"
+};
+
+// fcntl's commands that the board's kernel serves.
+inline constexpr FcntlEntry board_fcntl_commands[] = {
+#define BOARD_FCNTL(name, value) {value, #name},
+#define BOARD_FD_FLAG(name, value)
+#include "../../../emu/include/asm/fcntl_cmd.def"
+#undef BOARD_FCNTL
+#undef BOARD_FD_FLAG
+};
+
 #define BOARD_POLL(name, value)      inline constexpr int board_##name = value;
 #define BOARD_POLL_ALIAS(name, same) inline constexpr int board_##name = board_##same;
 #include "../../../emu/include/asm/poll.def"
@@ -110,6 +130,30 @@ constexpr std::uint32_t make_dev(std::uint32_t major, std::uint32_t minor)
 {
     return (minor & 0xff) | ((major & 0xfff) << 8) | ((minor & ~0xffu) << 12);
 }
+
+// The major and minor of a device number in that encoding.
+constexpr std::uint32_t dev_major(std::uint32_t dev)
+{
+    return (dev >> 8) & 0xfff;
+}
+constexpr std::uint32_t dev_minor(std::uint32_t dev)
+{
+    return (dev & 0xff) | ((dev >> 12) & ~0xffu);
+}
+
+// The record fstat64 and stat64 fill, in user memory, in the process's byte order.
+struct Stat64 {
+    using u32 = std::uint32_t;
+    using s32 = std::int32_t;
+    using u64 = std::uint64_t;
+    using s64 = std::int64_t;
+#define BOARD_STAT64_FIELD(type, name) type name;
+#define BOARD_STAT64_PAD(name, n)      u32 name[n];
+#include "../../../emu/include/asm/stat64.def"
+#undef BOARD_STAT64_FIELD
+#undef BOARD_STAT64_PAD
+};
+static_assert(sizeof(Stat64) == 104);
 
 // An entry of the array poll reads and fills, in user memory, in the process's byte order.
 struct PollFd {

@@ -30,6 +30,14 @@ constexpr std::uint32_t make_dev(std::uint32_t major, std::uint32_t minor)
 {
     return (minor & 0xff) | ((major & 0xfff) << 8) | ((minor & ~0xffu) << 12);
 }
+constexpr std::uint32_t dev_major(std::uint32_t dev)
+{
+    return (dev >> 8) & 0xfff;
+}
+constexpr std::uint32_t dev_minor(std::uint32_t dev)
+{
+    return (dev & 0xff) | ((dev >> 12) & ~0xffu);
+}
 
 long sys_open(const char *path, int flags, unsigned int mode = 0666);
 long sys_close(int fd);
@@ -41,6 +49,13 @@ long sys_lseek(int fd, std::int32_t offset, int whence);
 long sys_poll(UserAddr fds, std::uint32_t nfds, long timeout_ms);
 long sys_ioctl(int fd, std::uint32_t cmd, std::uint32_t arg);
 long sys_dup(int fd);
+// newfd refers to oldfd's file (what it referred to is closed); the result is newfd.
+long sys_dup2(int oldfd, int newfd);
+// F_DUPFD, F_DUPFD_CLOEXEC, F_GETFD, F_SETFD, F_GETFL, F_SETFL (emu/fcntl.h); -EINVAL otherwise.
+long sys_fcntl(int fd, unsigned int cmd, std::uint32_t arg);
+// Fill the board's struct stat64 (emu::Stat64, emu/stat.h) at statbuf.
+long sys_fstat64(int fd, UserAddr statbuf);
+long sys_stat64(const char *path, UserAddr statbuf);
 long sys_mknod(const char *path, unsigned int mode, std::uint32_t dev);
 long sys_mkdir(const char *path, unsigned int mode);
 long sys_unlink(const char *path);
