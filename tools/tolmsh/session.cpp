@@ -162,7 +162,8 @@ int Session::run_command(CommandLine &line)
                            command->background_in_shell || command->board_command ||
                            !line.redirect.empty();
     if (line.background && !may_go_on)
-        throw ScriptError("only a system call runs in the background");
+        throw ScriptError("'" + line.args[0] +
+                          "' does not run in the background (system calls and board commands do)");
     // Before the command maps its buffers in the process, or makes the output it redirects.
     if (command->where == Command::SystemCall || !line.redirect.empty())
         processes_->check_idle(*call.process, line.args[0]);
