@@ -51,4 +51,15 @@ Stat64 stat64_of(ByteOrder order, const std::string &bytes)
     return st;
 }
 
+std::string stat64_bytes(ByteOrder order, const Stat64 &st)
+{
+    std::string bytes(sizeof(Stat64), '\0');
+#define BOARD_STAT64_FIELD(type, name) store(order, bytes, offsetof(Stat64, name), st.name);
+#define BOARD_STAT64_PAD(name, n)
+#include "../../../emu/include/asm/stat64.def"
+#undef BOARD_STAT64_FIELD
+#undef BOARD_STAT64_PAD
+    return bytes;
+}
+
 } // namespace tolmsh

@@ -60,6 +60,7 @@ std::vector<PollFd> poll_entries_of(ByteOrder order, const std::string &bytes);
 
 // The record fstat64 and stat64 fill: bytes holds sizeof(Stat64) of them.
 Stat64 stat64_of(ByteOrder order, const std::string &bytes);
+std::string stat64_bytes(ByteOrder order, const Stat64 &st);
 
 } // namespace tolmsh
 

@@ -275,7 +275,7 @@ SystemCall stat_call(Session &s, Process &p, const Request &rq, const std::strin
         if (record.size() == sizeof(Stat64)) {
             const Stat64 st = stat64_of(s.board().byte_order(), record);
             text.out = {stat64_text(st)};
-            record.assign(reinterpret_cast<const char *>(&st), sizeof st);
+            record = stat64_bytes(host_byte_order(), st);
         } else {
             text.out = {address_text(buffer->address())};
         }

@@ -65,6 +65,8 @@ TEST(UserRecords, RecordsOfTheBigEndianBoard)
     EXPECT_EQ(s.mode, 020644u);
     EXPECT_EQ(s.size, 256);
     EXPECT_EQ(s.blocks, 0);
+    EXPECT_EQ(stat64_bytes(ByteOrder::big, s), st);
+    EXPECT_EQ(stat64_of(ByteOrder::little, stat64_bytes(ByteOrder::little, s)).mode, 020644u);
 }
 
 // The emulated board, seen as a board of the other byte order: on the way into the kernel the
