@@ -105,5 +105,37 @@ TEST(ControlRecords, ExitShowsTheCountersInOrderAndTheTimestampOfTwoWords)
     EXPECT_EQ(control_exit_text(host, TOLM_IOC_NETSTAT_POLL, std::string(88, '\0')), "");
 }
 
+TEST(ControlRecords, AnotherByteOrderTurnsTheNumbersRoundNotTheName)
+{
+    constexpr ByteOrder big = ByteOrder::big, little = ByteOrder::little;
+    std::string poll(88, '\x5a');
+    store<uint32_t>(little, poll, 0, 1000);
+    store<uint32_t>(little, poll, 4, 2);
+    const std::string moved = control_record_in(big, little, TOLM_IOC_NETSTAT_POLL, poll, false);
+    EXPECT_EQ(control_entry_text(big, TOLM_IOC_NETSTAT_POLL, moved),
+              "{period_ms=1000, if_count=2}");
+    EXPECT_EQ(moved.substr(8), poll.substr(8)) << "the opaque bytes stay";
+
+    std::string netinfo = std::string("eth0") + std::string(96, '\0');
+    store<uint32_t>(little, netinfo, 96, 7);
+    const std::string entry = control_record_in(big, little, TOLM_IOC_NETINFO, netinfo, false);
+    EXPECT_EQ(entry.substr(0, 16), netinfo.substr(0, 16));
+    EXPECT_EQ(load<uint32_t>(big, entry, 96), 7u);
+    std::string filled(100, '\0');
+    for (uint32_t i = 0; i < 25; i++)
+        store<uint32_t>(big, filled, 4 * i, i + 1);
+    const std::string back = control_record_in(little, big, TOLM_IOC_NETINFO, filled, true);
+    for (uint32_t i = 0; i < 25; i++)
+        EXPECT_EQ(load<uint32_t>(little, back, 4 * i), i + 1) << "word " << i;
+    const std::string part =
+        control_record_in(little, big, TOLM_IOC_NETINFO, filled.substr(0, 10), true);
+    EXPECT_EQ(load<uint32_t>(little, part, 4), 2u);
+    EXPECT_EQ(part.substr(8), filled.substr(8, 2)) << "a word cut short stays as it is";
+
+    EXPECT_EQ(control_record_in(big, little, TOLM_IOC_RESET_STATS, "0123456789abcdef", false),
+              "0123456789abcdef");
+    EXPECT_EQ(control_record_in(little, little, TOLM_IOC_NETINFO, filled, true), filled);
+}
+
 } // namespace
 } // namespace tolmsh
