@@ -4,7 +4,8 @@
 // The calls a host program makes on the board, as its preload library hands them to the console
 // over the socket it inherits: a request, the bytes it carries, then the console's reply and the
 // bytes it carries back. Every number in them is the board's (open flags, poll bits, ioctl
-// commands, errno values in a negative result); the preload library translates the host's.
+// commands, errno values in a negative result); the preload library translates the host's. The
+// records they carry are in the host's byte order: the console lays them out in the board's.
 
 #include <cstdint>
 
@@ -48,7 +49,7 @@ struct Reply {
     std::uint32_t len;   // the bytes that follow
 };
 
-// A poll entry as the board's poll array holds it.
+// A poll entry, its fields in the board's numbers.
 struct PollEntry {
     std::int32_t fd;
     std::int16_t events;
