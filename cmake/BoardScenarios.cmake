@@ -40,7 +40,10 @@ function(add_board_scenarios root filecheck)
         # The mark is read here: a change to it reconfigures.
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${root}/${rel})
         file(STRINGS ${root}/${rel} runs_on REGEX "^# RUNS-ON:.*[ \t]board([ \t]|$)")
-        if(runs_on)
+        # boardrun runs no board programs: the console does, on the real kernel too
+        # (realkernel/NAME).
+        file(STRINGS ${root}/${rel} runs_programs REGEX "^run ")
+        if(runs_on AND NOT runs_programs)
             list(APPEND board_scenarios ${rel})
         endif()
     endforeach()
