@@ -18,7 +18,9 @@ function(add_real_kernel_scenarios root filecheck)
         add_test(NAME realkernel/${name}
                  COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-real-scenario.sh ${filecheck} ${root}/${rel}
                          ${TOLM_BOARD_KERNEL} ${TOLM_RUN} $<TARGET_FILE:tolmsh>)
-        set_tests_properties(realkernel/${name} PROPERTIES FIXTURES_REQUIRED real_kernel_modules
-            ENVIRONMENT "TOLM_BOARD_AGENT=$<TARGET_FILE:board-agent>;TOLM_BOARD_MODULES=${CMAKE_BINARY_DIR}/real-kernel-modules/board:${CMAKE_BINARY_DIR}/real-kernel-modules/test")
+        # The board programs (board-programs/build) go in the initramfs's /bin.
+        set_tests_properties(realkernel/${name} PROPERTIES
+            FIXTURES_REQUIRED "real_kernel_modules;board_programs"
+            ENVIRONMENT "TOLM_BOARD_AGENT=$<TARGET_FILE:board-agent>;TOLM_BOARD_MODULES=${CMAKE_BINARY_DIR}/real-kernel-modules/board:${CMAKE_BINARY_DIR}/real-kernel-modules/test;TOLM_BOARD_PROGRAMS=${CMAKE_BINARY_DIR}/board-programs/programs")
     endforeach()
 endfunction()
