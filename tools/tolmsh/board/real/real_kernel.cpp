@@ -9,6 +9,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -219,6 +220,10 @@ void RealKernel::start_qemu(const KernelOptions &options, const std::string &ini
     if (pid < 0)
         throw BoardError(std::string("cannot start qemu: ") + std::strerror(errno));
     if (pid == 0) {
+        // The terminal's ^C and ^\ are the console's: they reach a board process, not the
+        // board. The board goes when the console does, however it ends.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         int log = open((dir_ + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
