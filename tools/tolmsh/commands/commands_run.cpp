@@ -51,7 +51,7 @@ int run(Session &s, Invocation &call)
 const Command commands[] = {
     {"run", "run [-n NAME] PROGRAM [ARG]... [&]",
      "run a host program as a board process (named NAME, else after the program); a name "
-     "without '/' is one of the board's programs",
+     "without '/' is one of the board's programs, which the real kernel runs from its own /bin",
      Command::Shell, run, false, true},
 };
 
