@@ -1,16 +1,14 @@
 #ifndef EMU_API_STAT_H
 #define EMU_API_STAT_H
 
-// The board's file modes, for host code: board_S_IFCHR is the board's S_IFCHR, from the table the
-// kernel API is made of (linux/stat.def).
+// The board's file modes, for host code: emu::board_X is board_numbers::board_X, the
+// one definition the console names them by too.
+
+#include <board_numbers/stat.h>
 
 namespace emu
 {
-
-#define BOARD_FILE_MODE(name, value) inline constexpr int board_##name = value;
-#include "../../../include/linux/stat.def"
-#undef BOARD_FILE_MODE
-
+using namespace board_numbers;
 } // namespace emu
 
 #endif
