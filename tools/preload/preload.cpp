@@ -21,6 +21,7 @@
 
 #include "board_call.h"
 #include "host_numbers.h"
+#include "socket_io.h"
 
 namespace
 {
@@ -79,32 +80,12 @@ bool board_fd(int fd)
 
 bool send_all(const void *data, size_t len)
 {
-    const char *p = static_cast<const char *>(data);
-    while (len > 0) {
-        ssize_t n = send(connection.socket, p, len, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
+    return board_call::send_all(connection.socket, data, len) == len;
 }
 
 bool receive_all(void *data, size_t len)
 {
-    char *p = static_cast<char *>(data);
-    while (len > 0) {
-        ssize_t n = recv(connection.socket, p, len, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
+    return board_call::receive_all(connection.socket, data, len) == len;
 }
 
 // One call on the board: the request and its bytes out, the reply back with at most reply_cap of
