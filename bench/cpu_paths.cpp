@@ -8,19 +8,31 @@
 //     messages into a pipe that another one reads.
 //   process-round-trip: two processes exchange a message through two mailboxes (mailbox.ko), a
 //     write to one and a read of the other each; against pipe-ping-pong.
+//   pipe-one-thread: the baseline of both kthread-reader figures, which run on the reader's host
+//     thread alone (the kernel thread's code is run by the thread that hands it the CPU): an
+//     84-byte message written to a pipe and read back on one host thread.
 //   uncontended-call: a read of /dev/null by the board's only process; against host-read-dev-null.
+//   console-line: what the console does for one line of a script, a read of /dev/null started in
+//     an idle process, the board settled and the call's result taken; against pipe-ping-pong,
+//     one hand-over to another host thread and one back.
+//   poller-wake: sixteen processes block in poll on a vfs_probe.ko device and one write to its
+//     proc file wakes them all; an iteration is one poller put to sleep, woken and its result
+//     taken. Against pipe-poller-wake: sixteen host threads polling one pipe, woken by one write.
 // An iteration is one message, one round trip or one call.
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <emu/boot.h>
 #include <emu/fcntl.h>
@@ -36,6 +48,8 @@ namespace
 constexpr std::uint32_t message_length = 84;
 constexpr std::uint32_t feeder_major = 240;
 constexpr std::uint32_t mailbox_major = 241;
+constexpr std::uint32_t probe_major = 242;
+constexpr int pollers = 16;
 
 // A booted board with one page of user memory for each process it spawns.
 class Board
@@ -171,6 +185,82 @@ void uncontended_call(benchmark::State &state)
         state.SkipWithError("a read of /dev/null failed");
 }
 
+void console_line(benchmark::State &state)
+{
+    Board board;
+    emu::UserAddr buf = 0;
+    const emu::Pid caller = board.spawn("caller", &buf);
+    const long fd =
+        emu::run(caller, [] { return emu::sys_open("/dev/null", emu::board_O_RDONLY); }).value;
+    if (!buf || fd < 0) {
+        state.SkipWithError("/dev/null could not be opened");
+        return;
+    }
+    long errors = 0;
+    for (auto _ : state) {
+        emu::Job job = emu::start(
+            caller, [&] { return emu::sys_read(static_cast<int>(fd), buf, message_length); });
+        emu::settle();
+        errors += !job.finished() || job.wait().value != 0;
+    }
+    if (errors != 0)
+        state.SkipWithError("a read of /dev/null failed");
+}
+
+void poller_wake(benchmark::State &state)
+{
+    Board board;
+    emu::UserAddr waker_page = 0;
+    const emu::Pid waker = board.spawn("waker", &waker_page);
+    if (!waker_page || !Board::load(waker, "vfs_probe", "major=242")) {
+        state.SkipWithError("vfs_probe.ko could not be loaded");
+        return;
+    }
+    const long control =
+        emu::run(waker, [] { return emu::sys_open("/proc/vfs_probe", emu::board_O_WRONLY); }).value;
+    const long made = Board::open_device(waker, "/dev/probe", probe_major, 0, emu::board_O_RDONLY);
+    struct Poller {
+        emu::Pid pid;
+        emu::UserAddr fds;
+    };
+    std::vector<Poller> all;
+    for (int i = 0; i < pollers && made >= 0; i++) {
+        Poller p{};
+        p.pid = board.spawn("poller", &p.fds);
+        const long fd =
+            emu::run(p.pid, [] { return emu::sys_open("/dev/probe", emu::board_O_RDONLY); }).value;
+        const emu::PollFd entry{static_cast<std::int32_t>(fd), 1, 0};
+        emu::poke(p.pid, p.fds, &entry, sizeof(entry));
+        all.push_back(p);
+    }
+    if (control < 0 || made < 0 || !waker_page) {
+        state.SkipWithError("the probe could not be opened");
+        return;
+    }
+    emu::poke(waker, waker_page, "10", 2);
+    // ready: what poll reports from the write on ("1": readable, "0": nothing).
+    auto set_ready = [&](bool ready) {
+        emu::run(waker, [&] {
+            return emu::sys_write(static_cast<int>(control), waker_page + (ready ? 0 : 1), 1);
+        });
+    };
+    long missed = 0;
+    for (auto _ : state) {
+        std::vector<emu::Job> polls;
+        for (const Poller &p : all)
+            polls.push_back(emu::start(p.pid, [&p] { return emu::sys_poll(p.fds, 1, -1); }));
+        emu::settle();
+        set_ready(true);
+        emu::settle();
+        for (const emu::Job &job : polls)
+            missed += !job.finished() || job.wait().value != 1;
+        set_ready(false);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * pollers);
+    if (missed != 0)
+        state.SkipWithError("a poll did not report the device readable");
+}
+
 struct Pipe {
     int fds[2] = {-1, -1};
     Pipe() { static_cast<void>(pipe(fds)); }
@@ -223,6 +313,60 @@ void pipe_stream(benchmark::State &state)
     writer.join();
 }
 
+void pipe_poller_wake(benchmark::State &state)
+{
+    Pipe ready;
+    std::atomic<int> asleep{0}, woken{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    std::atomic<std::uint64_t> round{0};
+    for (int i = 0; i < pollers; i++)
+        threads.emplace_back([&] {
+            for (std::uint64_t seen = 0;;) {
+                while (round.load() == seen)
+                    round.wait(seen);
+                seen = round.load();
+                if (done.load())
+                    return;
+                pollfd entry{ready.fds[0], POLLIN, 0};
+                asleep.fetch_add(1);
+                static_cast<void>(poll(&entry, 1, -1));
+                woken.fetch_add(1);
+                woken.notify_all();
+            }
+        });
+    char byte = 0;
+    for (auto _ : state) {
+        woken.store(0);
+        round.fetch_add(1);
+        round.notify_all();
+        while (asleep.load() < pollers)
+            std::this_thread::yield();
+        static_cast<void>(write(ready.fds[1], &byte, 1));
+        for (int n = woken.load(); n < pollers; n = woken.load())
+            woken.wait(n);
+        static_cast<void>(read(ready.fds[0], &byte, 1));
+        asleep.store(0);
+    }
+    done.store(true);
+    round.fetch_add(1);
+    round.notify_all();
+    for (std::thread &t : threads)
+        t.join();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * pollers);
+}
+
+void pipe_one_thread(benchmark::State &state)
+{
+    Pipe messages;
+    char buf[message_length] = {};
+    for (auto _ : state) {
+        static_cast<void>(write(messages.fds[1], buf, message_length));
+        if (read(messages.fds[0], buf, message_length) != message_length)
+            state.SkipWithError("a read did not return a whole message");
+    }
+}
+
 void host_read_dev_null(benchmark::State &state)
 {
     const int fd = open("/dev/null", O_RDONLY);
@@ -240,7 +384,11 @@ BENCHMARK_CAPTURE(kthread_reader, streaming, "ahead=16")
     ->UseRealTime();
 BENCHMARK(process_round_trip)->Name("process-round-trip")->UseRealTime();
 BENCHMARK(uncontended_call)->Name("uncontended-call")->UseRealTime();
+BENCHMARK(console_line)->Name("console-line")->UseRealTime();
+BENCHMARK(poller_wake)->Name("poller-wake")->UseRealTime();
+BENCHMARK(pipe_poller_wake)->Name("pipe-poller-wake")->UseRealTime();
 BENCHMARK(pipe_ping_pong)->Name("pipe-ping-pong")->UseRealTime();
+BENCHMARK(pipe_one_thread)->Name("pipe-one-thread")->UseRealTime();
 BENCHMARK(pipe_stream)->Name("pipe-stream")->UseRealTime();
 BENCHMARK(host_read_dev_null)->Name("host-read-dev-null")->UseRealTime();
 

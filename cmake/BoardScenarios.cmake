@@ -1,13 +1,37 @@
-# The scenarios marked "# RUNS-ON: ... board" run on the board's real kernel too: one boot of
-# qemu-system-mips runs all of them (the test realboard/boot), then each is checked as a test of its
-# own (realboard/NAME) against the same CHECK lines. Needs the board's kernel tree (the shared
-# tree beside the repository unless TOLM_BOARD_KERNEL says where), qemu-system-mips and cpio;
-# without them the tests say so and are skipped.
+# The scenarios marked "# RUNS-ON: ... board" run on the board's real kernel too, on each of its two
+# kits: the plain kernel (tests realboard/...) and the same kernel with the kernel's debug checks on
+# (realboard-debug/...). For each kit one boot of qemu-system-mips runs all of them (the test
+# PREFIX/boot), with the modules built against that kit, then each is checked as a test of its own
+# (PREFIX/NAME) against the same CHECK lines. The plain kit also runs a scenario that stops the
+# board (realboard/stopped-board), the debug kit a stress of its own (realboard-debug/stress,
+# tools/boardstress/CMakeLists.txt). Needs the kits (the shared trees beside the
+# repository unless TOLM_BOARD_KERNEL and TOLM_BOARD_DEBUG_KERNEL say where), qemu-system-mips and
+# cpio (BoardKits.cmake); without them the tests say so and are skipped.
 
-set(TOLM_BOARD_KERNEL ${CMAKE_SOURCE_DIR}/../shared/board-linux-2.6.32 CACHE PATH
-    "The board's Linux 2.6.32 tree: vmlinux and build/ for external modules")
-find_program(TOLM_QEMU_SYSTEM_MIPS qemu-system-mips)
-find_program(TOLM_CPIO cpio)
+include(${CMAKE_CURRENT_LIST_DIR}/BoardKits.cmake)
+
+# The SCENARIOs (relative to ROOT) on the kit KERNEL, as tests PREFIX/boot and PREFIX/NAME.
+function(add_board_kit_scenarios prefix kernel root filecheck)
+    board_kit_missing(${kernel} missing)
+    if(missing)
+        add_skipped_board_test(${prefix}/boot "${missing}")
+        return()
+    endif()
+    set(out ${CMAKE_BINARY_DIR}/${prefix})
+    add_test(NAME ${prefix}/boot
+             COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh run ${out}
+                     $<TARGET_FILE:boardrun> ${root} ${ARGN})
+    # The modules' build and a boot or two, each ended by the board when a scenario stops it.
+    set_tests_properties(${prefix}/boot PROPERTIES FIXTURES_SETUP ${prefix} TIMEOUT 900
+                         ENVIRONMENT "BOARD_KERNEL=${kernel}")
+    foreach(rel ${ARGN})
+        string(REGEX REPLACE "\\.tsh$" "" name ${rel})
+        add_test(NAME ${prefix}/${name}
+                 COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh check ${filecheck} ${root}
+                         ${rel} ${out})
+        set_tests_properties(${prefix}/${name} PROPERTIES FIXTURES_REQUIRED ${prefix} TIMEOUT 60)
+    endforeach()
+endfunction()
 
 # add_board_scenarios(ROOT FILECHECK SCENARIO...): SCENARIOs are paths relative to ROOT.
 function(add_board_scenarios root filecheck)
@@ -23,43 +47,19 @@ function(add_board_scenarios root filecheck)
     if(NOT board_scenarios)
         return()
     endif()
+    add_board_kit_scenarios(realboard ${TOLM_BOARD_KERNEL} ${root} ${filecheck} ${board_scenarios})
+    add_board_kit_scenarios(realboard-debug ${TOLM_BOARD_DEBUG_KERNEL} ${root} ${filecheck}
+                            ${board_scenarios})
 
-    set(missing "")
-    if(NOT EXISTS ${TOLM_BOARD_KERNEL}/vmlinux OR NOT EXISTS ${TOLM_BOARD_KERNEL}/build/Makefile)
-        string(APPEND missing " the board's kernel tree (${TOLM_BOARD_KERNEL})")
-    endif()
-    if(NOT TOLM_QEMU_SYSTEM_MIPS)
-        string(APPEND missing " qemu-system-mips")
-    endif()
-    if(NOT TOLM_CPIO)
-        string(APPEND missing " cpio")
-    endif()
+    board_kit_missing(${TOLM_BOARD_KERNEL} missing)
     if(missing)
-        add_test(NAME realboard/boot
-                 COMMAND sh -c "echo 'the scenarios on the real kernel need:${missing}'; exit 77")
-        set_tests_properties(realboard/boot PROPERTIES SKIP_RETURN_CODE 77)
         return()
     endif()
-
-    set(out ${CMAKE_BINARY_DIR}/realboard)
-    add_test(NAME realboard/boot
-             COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh run ${out}
-                     $<TARGET_FILE:boardrun> ${root} ${board_scenarios})
-    # The modules' build and a boot or two, each ended by the board when a scenario stops it.
-    set_tests_properties(realboard/boot PROPERTIES FIXTURES_SETUP realboard TIMEOUT 900
-                         ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
-    # A scenario that stops the board, in a run of its own after the others (the modules' build is
-    # shared): its boot ends within seconds, the scenario named with its call.
+    # A scenario that stops the board, in a run of its own after the others: its boot ends within
+    # seconds, the scenario named with its call.
     add_test(NAME realboard/stopped-board
              COMMAND ${CMAKE_SOURCE_DIR}/tests/realboard/stopped-board.sh
                      ${CMAKE_BINARY_DIR}/realboard-stopped $<TARGET_FILE:boardrun>)
     set_tests_properties(realboard/stopped-board PROPERTIES FIXTURES_REQUIRED realboard TIMEOUT 300
                          ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
-    foreach(rel ${board_scenarios})
-        string(REGEX REPLACE "\\.tsh$" "" name ${rel})
-        add_test(NAME realboard/${name}
-                 COMMAND ${CMAKE_SOURCE_DIR}/tools/board-scenarios.sh check ${filecheck} ${root}
-                         ${rel} ${out})
-        set_tests_properties(realboard/${name} PROPERTIES FIXTURES_REQUIRED realboard TIMEOUT 60)
-    endforeach()
 endfunction()

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Builds the optimised preset (release), runs every benchmark and ends with one line per figure of
+# Builds the optimised preset (release), runs every benchmark and ends with two lines per figure of
 # bench/ratios.txt: "ratio NAME VALUE LIMIT", VALUE being the benchmark's time per operation divided
-# by its baseline's in this same run (lower is better) and LIMIT the figure to reach. Arguments go to
-# every benchmark program (--benchmark_filter=..., --benchmark_repetitions=N, ...).
+# by its baseline's in this same run (lower is better) and LIMIT the figure to reach, then
+# "spread NAME LOW HIGH PAIRS": the lowest and highest ratio of one repetition of the benchmark to
+# the same repetition of its baseline (of the same arguments), over PAIRS such pairs. Arguments go
+# to every benchmark program (--benchmark_filter=..., --benchmark_repetitions=N, ...).
 # Exit status: 0 when every figure reaches its limit, 1 when one misses it, 2 when a benchmark
 # program fails or a figure has no runs to compare. JOBS sets the build's jobs (one per CPU).
 set -eu
@@ -63,6 +65,38 @@ awk -v status="$status" '
                     best = ns[i]
         return best
     }
+    # The ratios of the nth run of a benchmark to the nth run of its baseline (of the same
+    # arguments where a name stands for several), lowest and highest.
+    function spread(bench, base,    i, key, suffix, count, b, l, lo, hi, r, pairs) {
+        split("", count)
+        split("", b)
+        split("", l)
+        for (i = 1; i <= runs; i++) {
+            if (names[i] == bench || index(names[i], bench "/") == 1) {
+                suffix = substr(names[i], length(bench) + 1)
+                b[suffix SUBSEP (++count["b" suffix])] = ns[i]
+            }
+            if (names[i] == base || index(names[i], base "/") == 1) {
+                suffix = substr(names[i], length(base) + 1)
+                l[suffix SUBSEP (++count["l" suffix])] = ns[i]
+            }
+        }
+        lo = -1
+        pairs = 0
+        for (key in b) {
+            if (!(key in l) || l[key] <= 0)
+                continue
+            r = b[key] / l[key]
+            pairs++
+            if (lo < 0 || r < lo)
+                lo = r
+            if (lo < 0 || r > hi)
+                hi = r
+        }
+        if (lo < 0)
+            return ""
+        return sprintf("%.2f %.2f %d", lo, hi, pairs)
+    }
     {
         figure = fastest($2)
         baseline = fastest($3)
@@ -74,6 +108,8 @@ awk -v status="$status" '
         }
         ratio = figure / baseline
         printf "ratio %s %.2f %s\n", $1, ratio, $4
+        if ((range = spread($2, $3)) != "")
+            printf "spread %s %s\n", $1, range
         if (ratio > $4 + 0 && status == 0)
             status = 1
     }

@@ -1,19 +1,25 @@
 #!/bin/sh
-# Builds the modules for the board's real 2.6.32 kernel: tolm.ko from linux/drv/tolm and every board
-# stand-in in emu/board/*/ that has a Kbuild file, against the kernel tree beside this repository
-# (../shared/board-linux-2.6.32, or $BOARD_KERNEL). The .ko files land in build/board-modules/, or
-# in the directory given as the one argument.
+# board-modules.sh [OUT]: builds the modules for the board's real 2.6.32 kernel: tolm.ko from
+# linux/drv/tolm and every board stand-in in emu/board/*/ that has a Kbuild file, against the kernel
+# tree beside this repository (../shared/board-linux-2.6.32, or $BOARD_KERNEL). The .ko files land
+# in OUT, by default build/board-modules/: a kernel refuses modules built against another kit, so
+# each kit's modules want a directory of their own.
 #
-# The sources are copied to build/board-modules/src/, so that no Kbuild output lands in the source
+# The sources are copied to OUT/src/, so that no Kbuild output lands in the source
 # tree, and built there by one kernel build: modpost then resolves each module's symbols against the
 # kernel and the other modules. Any compiler or modpost warning (an undefined symbol among them), or
 # a C++ object that left static constructors or exception tables in a module, fails the build.
 # JOBS sets the build's jobs (one per CPU up to 8 by default).
 set -eu
+if [ -n "${1:-}" ]; then
+    mkdir -p "$1"
+    out=$(cd "$1" && pwd)
+fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 kernel=${BOARD_KERNEL:-$root/../shared/board-linux-2.6.32}
-out=${1:-$root/build/board-modules}
+out=${out:-$root/build/board-modules}
+mkdir -p "$out"
 src=$out/src
 jobs=${JOBS:-}
 [ -n "$jobs" ] || { jobs=$(nproc 2>/dev/null || echo 2); [ "$jobs" -le 8 ] || jobs=8; }
@@ -23,7 +29,9 @@ if [ ! -f "$kernel/build/Makefile" ]; then
     exit 1
 fi
 
-rm -rf "$out"
+# Only what this script makes goes: OUT may hold more.
+rm -rf "$src"
+rm -f "$out"/*.ko
 mkdir -p "$src"
 names=""
 for dir in linux/drv/tolm emu/board/*/; do

@@ -2,8 +2,8 @@
 # The scenarios on the board's real kernel: one boot of qemu-system-mips runs a batch of them.
 #
 #   board-scenarios.sh run OUT RUNNER ROOT SCENARIO...
-#       builds the modules for the real kernel (tools/board-modules.sh when there is one, and
-#       tools/board-test-modules.sh), the initramfs with RUNNER as /init and the SCENARIOs (paths
+#       builds the modules for the real kernel into OUT (tools/board-modules.sh when there is one,
+#       and tools/board-test-modules.sh), the initramfs with RUNNER as /init and the SCENARIOs (paths
 #       relative to ROOT), boots it, and splits what the console printed into OUT/out/SCENARIO.out
 #       and OUT/out/SCENARIO.status (its exit status). OUT/console.N.log keeps the whole of boot
 #       N: a scenario that leaves the board unclean ends a boot, and the next runs the rest.
@@ -18,6 +18,10 @@
 #       tests/scenarios, FileCheck from LLVM 14, OUT build/board/realboard and the board
 #       build's runner (cmake --preset board && cmake --build --preset board).
 # The modules build with JOBS jobs (one per CPU up to 8 by default).
+#
+# The kernel is that of the kit BOARD_KERNEL names (by default the shared board-linux-2.6.32
+# beside the repository; board-linux-2.6.32-debug is the one with the kernel's debug checks, whose
+# run the second form of "all" keeps in build/board/realboard-debug).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -42,14 +46,15 @@ run() {
     shift 3
     mkdir -p "$out/modules"
     rm -f "$out"/modules/*.ko
-    # The driver and the board's stand-ins, built for the real kernel into build/board-modules.
+    # The driver and the board's stand-ins, built for BOARD_KERNEL's kit into OUT/board-modules:
+    # the other kit's kernel would refuse them.
     if [ -x "$here/board-modules.sh" ]; then
-        "$here/board-modules.sh" >"$out/board-modules.log" 2>&1 ||
+        "$here/board-modules.sh" "$out/board-modules" >"$out/board-modules.log" 2>&1 ||
             { cat "$out/board-modules.log" >&2; exit 1; }
-        cp "$here"/../build/board-modules/*.ko "$out/modules/" 2>/dev/null || true
+        cp "$out"/board-modules/*.ko "$out/modules/" 2>/dev/null || true
     fi
-    "$here/board-test-modules.sh" "$out/test-modules" >"$out/test-modules.log" 2>&1 ||
-        { cat "$out/test-modules.log" >&2; exit 1; }
+    "$here/board-test-modules.sh" "$out/test-modules" "$out/board-modules" \
+        >"$out/test-modules.log" 2>&1 || { cat "$out/test-modules.log" >&2; exit 1; }
     cp "$out"/test-modules/*.ko "$out/modules/"
     rm -rf "$out/out" "$out"/console.*.log
     mkdir -p "$out/out"
@@ -139,7 +144,11 @@ all)
         # shellcheck disable=SC2046
         [ $# -gt 0 ] || set -- $(cd "$root/tests/scenarios" &&
             grep -l -E '^# RUNS-ON:.*[[:space:]]board([[:space:]]|$)' */*.tsh)
-        set -- "$filecheck" "$root/build/board/realboard" "$runner" "$root/tests/scenarios" "$@"
+        case ${BOARD_KERNEL:-} in
+        *-debug | *-debug/) dir=realboard-debug ;;
+        *) dir=realboard ;;
+        esac
+        set -- "$filecheck" "$root/build/board/$dir" "$runner" "$root/tests/scenarios" "$@"
         ;;
     esac
     [ $# -ge 5 ] || { usage; exit 2; }

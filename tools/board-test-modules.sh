@@ -1,5 +1,5 @@
 #!/bin/sh
-# board-test-modules.sh OUT: builds the test modules that have a Kbuild file
+# board-test-modules.sh OUT [DRIVER_MODULES]: builds the test modules that have a Kbuild file
 # (tests/modules/NAME/Kbuild) for the board's real kernel, with the kernel's own build against its
 # prepared tree (build/ of BOARD_KERNEL, by default the shared tree beside the repository), into
 # OUT/NAME.ko.
@@ -8,15 +8,21 @@
 # so that modpost resolves one module's symbols against another's. A Kbuild may ask for more files
 # with a first line "# sources: PATH..." (directories or files of the repository: a directory's
 # Kbuild arrives as Kbuild.NAME), and may name the repository as $(TOLM_ROOT). The symbol versions
-# of tolm's exports come from tools/board-modules.sh's build, when it ran. JOBS sets the build's
-# jobs (one per CPU up to 8 by default).
+# of tolm's exports come from tools/board-modules.sh's build into DRIVER_MODULES (by default
+# build/board-modules), when it ran: against the same kit, as the kernel checks them. JOBS sets the
+# build's jobs (one per CPU up to 8 by default).
 set -eu
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+case ${2:-} in
+"") driver="" ;;
+/*) driver=$2 ;;
+*) driver=$(pwd)/$2 ;;
+esac
 cd "$(dirname "$0")/.."
 root=$(pwd)
-out=$1
+driver=${driver:-$root/build/board-modules}
 kernel=${BOARD_KERNEL:-$root/../shared/board-linux-2.6.32}/build
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 src=$out/src
 rm -rf "$src"
 rm -f "$out"/*.ko
@@ -53,7 +59,7 @@ done
     done
 } >"$src/Kbuild"
 extra=""
-symvers=$root/build/board-modules/src/Module.symvers
+symvers=$driver/src/Module.symvers
 [ -f "$symvers" ] && extra="KBUILD_EXTRA_SYMBOLS=$symvers"
 jobs=${JOBS:-}
 [ -n "$jobs" ] || { jobs=$(nproc 2>/dev/null || echo 2); [ "$jobs" -le 8 ] || jobs=8; }

@@ -5,6 +5,7 @@
 #include <emu/boot.h>
 #include <emu/process.h>
 #include <emu/signal.h>
+#include "host/park.h"
 #include "kernel/cpu.h"
 #include "kernel/process.h"
 #include "kernel/signal.h"
@@ -38,8 +39,7 @@ Outcome Job::wait() const
     Outcome o;
     {
         auto lock = kernel::sched_lock();
-        while (!state_->done)
-            state_->finished.wait(lock);
+        kernel::host::wait_spinning(lock, state_->finished, [this] { return state_->done; });
         error = state_->error;
         o = state_->outcome;
     }

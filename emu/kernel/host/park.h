@@ -4,7 +4,9 @@
 // Parking a host thread on a word (the host's futex) and spinning politely.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace kernel::host
 {
@@ -15,6 +17,52 @@ void park(std::atomic<std::uint32_t> &word, std::uint32_t expected);
 void unpark(std::atomic<std::uint32_t> &word);
 // One step of a spin: the processor may give its resources to another thread meanwhile.
 void spin_pause();
+
+// A waiter's spin before it sleeps. It spins only when this program may run on more than one
+// host processor (else the spinner would keep the very thread it waits for from running) and
+// while few other waiters spin (else spinners would take the processors of the threads they
+// wait for), and only for about the time a waker takes to answer at once.
+class Spin
+{
+  public:
+    Spin();
+    ~Spin();
+    Spin(const Spin &) = delete;
+    Spin &operator=(const Spin &) = delete;
+
+    // True while the waiter is to look again rather than sleep.
+    bool go_on();
+
+  private:
+    void stop();
+
+    bool admitted_;
+    std::uint64_t started_ = 0;
+};
+
+// Waits with lock held until done() holds, as cond.wait(lock, done) does, but looks again for a
+// short while before it sleeps (Spin): a waker that answers at once then costs no sleep and
+// wake-up of a host thread (tens of microseconds on an idle host). The lock is released between
+// looks.
+template <class Done>
+void wait_spinning(std::unique_lock<std::mutex> &lock, std::condition_variable &cond, Done done)
+{
+    if (done())
+        return;
+    {
+        Spin spin;
+        while (spin.go_on()) {
+            lock.unlock();
+            for (int i = 0; i < 16; i++)
+                spin_pause();
+            lock.lock();
+            if (done())
+                return;
+        }
+    }
+    while (!done())
+        cond.wait(lock);
+}
 
 } // namespace kernel::host
 

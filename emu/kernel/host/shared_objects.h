@@ -32,6 +32,8 @@ void *object_open_mapped(const char *path);
 void *object_symbol(void *handle, const char *name);
 // What the object's addresses are moved by where it is mapped (its link map's l_addr).
 bool object_load_bias(void *handle, std::uintptr_t *bias);
+// The addresses its loadable segments span once mapped, [*start, *end).
+bool object_extent(void *handle, std::uintptr_t *start, std::uintptr_t *end);
 // The definition the global scope gives the name, or null.
 void *global_symbol(const char *name);
 

@@ -321,7 +321,14 @@ void cpu_run_on_stack(Task *t, void (*code)(void *arg), void *arg)
         stack_came_back(lock, t);
         carry(c, lock);
     }
+    // The call often ends within moments (a reply from another process, a message from a kernel
+    // thread): looked for a while before the thread sleeps and has to be woken.
+    host::Spin spin;
     while (!t->stack_code_done.load(std::memory_order_acquire)) {
+        if (spin.go_on()) {
+            host::spin_pause();
+            continue;
+        }
         std::uint32_t seen = t->turn.load();
         t->parked.store(true);
         if (!t->stack_code_done.load())
@@ -380,9 +387,10 @@ void settle()
         throw std::logic_error("settle() called from kernel code");
     const int mine = self->kind == TaskKind::process && self->mode == TaskMode::user ? 1 : 0;
     c.settle_waiters++;
-    while (!c.stuck && (c.owner.load(std::memory_order_relaxed) || !c.run_queue.empty() ||
-                        c.in_user_mode != mine))
-        c.settled.wait(lock);
+    host::wait_spinning(lock, c.settled, [&c, mine] {
+        return c.stuck || (!c.owner.load(std::memory_order_relaxed) && c.run_queue.empty() &&
+                           c.in_user_mode == mine);
+    });
     c.settle_waiters--;
 }
 

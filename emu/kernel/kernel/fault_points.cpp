@@ -1,3 +1,4 @@
+#include <atomic>
 #include <mutex>
 
 #include "kernel/debug.h"
@@ -23,6 +24,7 @@ struct Watch {
     std::string module; // "" while nothing is watched
     unsigned long fail_at = 0;
     std::vector<PassedFaultPoint> passed;
+    std::atomic<bool> watching{false};
 };
 
 Watch &watch()
@@ -50,6 +52,7 @@ void fault_points_watch(const std::string &module, unsigned long fail_at)
     w.module = module;
     w.fail_at = fail_at;
     w.passed.clear();
+    w.watching = !module.empty();
 }
 
 void fault_points_stop()
@@ -58,6 +61,12 @@ void fault_points_stop()
     std::lock_guard<std::mutex> lock(w.mutex);
     w.module.clear();
     w.fail_at = 0;
+    w.watching = false;
+}
+
+bool fault_points_watching()
+{
+    return watch().watching.load(std::memory_order_relaxed);
 }
 
 std::vector<PassedFaultPoint> fault_points_passed()
@@ -76,7 +85,7 @@ bool fault_point(FaultPointKind kind, const struct module *owner, const char *ro
 void fault_point_sleep(const char *routine, const void *caller)
 {
     Task *t = current_task();
-    if (t->kind != TaskKind::process)
+    if (t->kind != TaskKind::process || !fault_points_watching())
         return;
     if (!pass(FaultPointKind::sleep, module_of_code(caller), routine, caller))
         return;

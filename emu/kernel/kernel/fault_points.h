@@ -30,6 +30,9 @@ struct PassedFaultPoint {
 void fault_points_watch(const std::string &module, unsigned long fail_at);
 void fault_points_stop();
 std::vector<PassedFaultPoint> fault_points_passed();
+// Whether some module's points are watched: the cheap test that spares an unwatched point finding
+// its caller's module.
+bool fault_points_watching();
 
 // At a point of a kmalloc or a user copy made by owner's code: true when this one is to fail.
 bool fault_point(FaultPointKind kind, const struct module *owner, const char *routine,

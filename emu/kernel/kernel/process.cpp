@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/park.h"
 #include "host/thread.h"
 #include "kernel/cpu.h"
 #include "kernel/debug.h"
@@ -29,6 +30,9 @@ struct Process {
     std::condition_variable wake; // work, a signal or an exit request (with sched_lock)
     std::deque<std::shared_ptr<emu::Job::State>> work;
     bool signal_arrived = false;
+    // A signal was sent since the last return to user mode found none pending: set in
+    // send_signal's context, cleared by that return, both under the CPU.
+    std::atomic<bool> signals_to_check{false};
     // Set under sched_lock; read without it on every return to user mode.
     std::atomic<bool> exit_requested{false};
     int exit_status = 0;
@@ -62,15 +66,23 @@ void finish_job(const std::shared_ptr<emu::Job::State> &job, const emu::Outcome 
     job->finished.notify_all();
 }
 
-// The pending signals are acted on as on any return to user mode.
+// The pending signals are acted on as on any return to user mode. With none sent and no exit
+// asked for there is nothing to act on, and user code goes on without taking the CPU: a signal
+// sent from then on finds the process busy and brings it back here once its code is done.
 void return_to_user(Task *t)
 {
+    Process *p = t->process;
+    if (!p->signals_to_check.load(std::memory_order_acquire) &&
+        !p->exit_requested.load(std::memory_order_acquire))
+        return;
     cpu_enter(t);
     if (int status; process_exit_requested(t, &status))
         do_exit(t, emu::Outcome{.exited = true, .status = status});
     SignalDelivery d = signal_return(t, 0, false);
     if (d.fatal)
         do_exit(t, emu::Outcome{.signal = d.fatal});
+    if (t->signals.pending.none())
+        p->signals_to_check.store(false, std::memory_order_relaxed);
     cpu_leave(t);
     run_signal_handlers(t, d);
 }
@@ -83,8 +95,9 @@ void process_main(Process *p)
         bool exiting = false;
         {
             auto lock = sched_lock();
-            while (p->work.empty() && !p->signal_arrived && !p->exit_requested)
-                p->wake.wait(lock);
+            host::wait_spinning(lock, p->wake, [p] {
+                return !p->work.empty() || p->signal_arrived || p->exit_requested;
+            });
             exiting = p->exit_requested;
             if (!exiting && !p->signal_arrived) {
                 job = p->work.front();
@@ -145,6 +158,7 @@ void process_signal_arrived(Task *t)
         return;
     // Also while the process is busy: it may be just past its last look at the pending signals.
     t->process->signal_arrived = true;
+    t->process->signals_to_check.store(true, std::memory_order_release);
     if (t->mode == TaskMode::idle) {
         cpu_set_mode(t, TaskMode::user);
         t->process->wake.notify_one();

@@ -25,7 +25,8 @@ std::uint32_t user_address(const volatile void *p)
 // A copy of n bytes from caller's code that a fault sweep fails: it faults at its first byte.
 bool copy_fails(const char *routine, unsigned long n, const void *caller)
 {
-    return n > 0 && fault_point(FaultPointKind::user_copy, module_of_code(caller), routine, caller);
+    return n > 0 && fault_points_watching() &&
+           fault_point(FaultPointKind::user_copy, module_of_code(caller), routine, caller);
 }
 
 } // namespace

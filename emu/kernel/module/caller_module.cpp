@@ -1,25 +1,60 @@
 #include "module/caller_module.h"
-#include "host/shared_objects.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace kernel
 {
 
+namespace
+{
+
+struct Range {
+    std::uintptr_t start;
+    std::uintptr_t end;
+    const struct module *mod;
+};
+
+// Its own lock: allocations and copies also run outside the CPU (host-side cleanup).
+struct Table {
+    std::mutex mutex;
+    std::vector<Range> ranges;
+};
+
+Table &table()
+{
+    static Table *t = new Table;
+    return *t;
+}
+
+} // namespace
+
 const struct module *module_of_code(const void *code)
 {
-    host::ObjectAddress where;
-    if (!host::object_at(code, &where))
-        return nullptr;
-    // Every module file defines its own __this_module; the handle of the file finds that one. The
-    // base check keeps a search of the global scope (the main program's handle) from answering with
-    // some other module's record.
-    void *object = host::object_open_mapped(where.file.c_str());
-    if (!object)
-        return nullptr;
-    void *record = host::object_symbol(object, "__this_module");
-    host::ObjectAddress found;
-    bool same_object = record && host::object_at(record, &found) && found.base == where.base;
-    host::object_close(object);
-    return same_object ? static_cast<const struct module *>(record) : nullptr;
+    const auto at = reinterpret_cast<std::uintptr_t>(code);
+    Table &t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    for (const Range &r : t.ranges)
+        if (at >= r.start && at < r.end)
+            return r.mod;
+    return nullptr;
+}
+
+void module_code_add(const struct module *mod, std::uintptr_t start, std::uintptr_t end)
+{
+    Table &t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.ranges.push_back(Range{start, end, mod});
+}
+
+void module_code_remove(const struct module *mod)
+{
+    Table &t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.ranges.erase(std::remove_if(t.ranges.begin(), t.ranges.end(),
+                                  [mod](const Range &r) { return r.mod == mod; }),
+                   t.ranges.end());
 }
 
 } // namespace kernel

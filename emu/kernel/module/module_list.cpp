@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/shared_objects.h"
+#include "module/caller_module.h"
 #include "kernel/debug.h"
 
 namespace kernel
@@ -75,6 +76,7 @@ void free_module(ModuleRecord *m)
     list().erase(it);
     module_unuse_all(*m);
     report_module_leaks(*m);
+    module_code_remove(m->mod);
     host::object_close(m->handle);
     // Every load must start from the file's pristine data: the object must really be gone.
     if (host::object_mapped(m->path.c_str())) {
@@ -94,6 +96,7 @@ void modules_shutdown()
     while (!list().empty()) {
         std::unique_ptr<ModuleRecord> m = std::move(list().front());
         list().pop_front();
+        module_code_remove(m->mod);
         host::object_close(m->handle);
     }
 }

@@ -7,6 +7,7 @@
 #include "host/files.h"
 #include "host/shared_objects.h"
 #include "kernel/ksyms.h"
+#include "module/caller_module.h"
 #include "module/module_list.h"
 #include "module/module_params.h"
 #include "linux/errno.h"
@@ -156,11 +157,19 @@ long map_module(ModuleRecord *m, const ModuleFile &file)
         m->handle = nullptr;
         return -ENOEXEC;
     }
+    std::uintptr_t start = 0, end = 0;
+    if (!host::object_extent(m->handle, &start, &end)) {
+        printk(KERN_ERR "%s: cannot find where it is mapped\n", m->name.c_str());
+        host::object_close(m->handle);
+        m->handle = nullptr;
+        return -ENOEXEC;
+    }
     m->mod = static_cast<struct module *>(host::object_symbol(m->handle, "__this_module"));
     m->mod->emu = m;
     host::ObjectAddress where{};
     host::object_at(m->mod, &where);
     m->base = where.base;
+    module_code_add(m->mod, start, end);
     m->init = reinterpret_cast<int (*)()>(host::object_symbol(m->handle, "init_module"));
     m->exit = reinterpret_cast<void (*)()>(host::object_symbol(m->handle, "cleanup_module"));
     return 0;
