@@ -48,26 +48,29 @@ constexpr Bit poll_bits[] = {
 #undef BOARD_POLL_ALIAS
 };
 
-// The bits of a table in the other side's numbers. Entries without a bit on both sides (the
-// open flags' access modes, a flag the host does not have) stand for no bit.
+// The bits of a table's from side in its to side's numbers. Entries without a bit on both sides
+// (the open flags' access modes, a flag the host does not have) stand for no bit.
+template <std::size_t N>
+std::uint32_t translate(const Bit (&table)[N], std::uint32_t Bit::*from, std::uint32_t Bit::*to,
+                        std::uint32_t bits)
+{
+    std::uint32_t out = 0;
+    for (const Bit &b : table)
+        if (b.*from != 0 && b.*to != 0 && (bits & b.*from) == b.*from)
+            out |= b.*to;
+    return out;
+}
+
 template <std::size_t N>
 std::uint32_t to_board(const Bit (&table)[N], std::uint32_t host)
 {
-    std::uint32_t board = 0;
-    for (const Bit &b : table)
-        if (b.host != 0 && b.board != 0 && (host & b.host) == b.host)
-            board |= b.board;
-    return board;
+    return translate(table, &Bit::host, &Bit::board, host);
 }
 
 template <std::size_t N>
 std::uint32_t to_host(const Bit (&table)[N], std::uint32_t board)
 {
-    std::uint32_t host = 0;
-    for (const Bit &b : table)
-        if (b.host != 0 && b.board != 0 && (board & b.board) == b.board)
-            host |= b.host;
-    return host;
+    return translate(table, &Bit::board, &Bit::host, board);
 }
 
 // The host's number of an errno name, from its C library's names.
