@@ -190,6 +190,32 @@ long sys_dup(int fd)
     });
 }
 
+long sys_dup2(int oldfd, int newfd)
+{
+    return kernel::syscall([&]() -> long { return kernel::do_dup2(oldfd, newfd); });
+}
+
+long sys_fcntl(int fd, unsigned int cmd, std::uint32_t arg)
+{
+    return kernel::syscall([&]() -> long { return kernel::do_fcntl(fd, cmd, arg); });
+}
+
+long sys_fstat64(int fd, UserAddr statbuf)
+{
+    return kernel::syscall([&]() -> long {
+        return kernel::do_fstat64(
+            fd, reinterpret_cast<struct kernel::stat64 __user *>(user_ptr(statbuf)));
+    });
+}
+
+long sys_stat64(const char *path, UserAddr statbuf)
+{
+    return kernel::syscall([&]() -> long {
+        return kernel::do_stat64(
+            path, reinterpret_cast<struct kernel::stat64 __user *>(user_ptr(statbuf)));
+    });
+}
+
 long sys_mknod(const char *path, unsigned int mode, std::uint32_t dev)
 {
     return kernel::syscall(

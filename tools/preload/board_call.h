@@ -23,9 +23,13 @@ enum Op : std::uint32_t {
     op_poll,  // nfds, timeout in ms; data and reply: the entries (fd, events, revents)
     op_ioctl, // cmd; value (no buffer) or the buffer's size and usable bytes; data and reply: them
     op_dup,   // fd
+    op_dup2,  // fd, the new descriptor
+    op_fcntl, // cmd, arg (the board's numbers); F_DUPFD's new descriptor as open's
+    op_fstat, // the buffer's usable bytes; reply: the board's struct stat64 as far as usable
+    op_stat,  // the buffer's usable bytes; data: the path; reply: as fstat's
 };
-// open and dup: the last argument is the number the new descriptor is to have, that of a host
-// descriptor the library holds for it.
+// open, dup and fcntl's F_DUPFD: the last argument is the number the new descriptor is to have,
+// that of a host descriptor the library holds for it.
 inline constexpr int number_arg = 3;
 
 // A buffer the host program passed: usable is how many of its first bytes it may access (the

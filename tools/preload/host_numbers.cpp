@@ -112,7 +112,30 @@ const VfsIoctl vfs_ioctls[] = {
     {FIOQSIZE, board_FIOQSIZE, IoctlArgument::out, 8},
 };
 
+struct FcntlCommand {
+    int host;
+    int board;
+};
+
+const FcntlCommand fcntl_commands[] = {
+    {F_DUPFD, emu::board_F_DUPFD}, {F_DUPFD_CLOEXEC, emu::board_F_DUPFD_CLOEXEC},
+    {F_GETFD, emu::board_F_GETFD}, {F_SETFD, emu::board_F_SETFD},
+    {F_GETFL, emu::board_F_GETFL}, {F_SETFL, emu::board_F_SETFL},
+};
+static_assert(FD_CLOEXEC == emu::board_FD_CLOEXEC);
+
 } // namespace
+
+bool board_fcntl(int host_cmd, std::uint32_t *board_cmd)
+{
+    for (const FcntlCommand &c : fcntl_commands) {
+        if (c.host == host_cmd) {
+            *board_cmd = static_cast<std::uint32_t>(c.board);
+            return true;
+        }
+    }
+    return false;
+}
 
 std::uint32_t board_open_flags(int host_flags)
 {

@@ -25,6 +25,10 @@ short host_poll_events(std::uint16_t board_events);
 int host_signal(int board_signal);
 int board_signal(int host_signal);
 
+// A host fcntl command as the board's: false for one the board's kernel does not serve (locks,
+// owners, leases ...). FD_CLOEXEC is the same bit on both.
+bool board_fcntl(int host_cmd, std::uint32_t *board_cmd);
+
 // How an ioctl's third argument crosses.
 enum class IoctlArgument {
     value,  // a number, passed as it is

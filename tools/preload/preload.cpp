@@ -16,8 +16,13 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include <emu/fs.h>
+#include <emu/stat.h>
 
 #include "board_call.h"
 #include "host_numbers.h"
@@ -158,10 +163,22 @@ uint32_t accessible(uintptr_t start, size_t len, bool write)
     return static_cast<uint32_t>(done);
 }
 
-// A host descriptor held for a board one: its number is the board descriptor's.
-int reserve_fd()
+int host_fcntl(int fd, int cmd, long arg)
+{
+    static auto real = next<int (*)(int, int, ...)>("fcntl");
+    return real(fd, cmd, arg);
+}
+
+// A host descriptor held for a board one, the lowest free from start on: its number is the board
+// descriptor's.
+int reserve_fd(int start = 0)
 {
     int fd = host_open("/dev/null", O_PATH | O_CLOEXEC, 0);
+    if (fd >= 0 && fd < start) {
+        int moved = host_fcntl(fd, F_DUPFD_CLOEXEC, start);
+        host_close(fd);
+        fd = moved;
+    }
     if (fd >= max_fds) {
         host_close(fd);
         errno = EMFILE;
@@ -170,10 +187,10 @@ int reserve_fd()
     return fd;
 }
 
-// open, dup: the board's new descriptor takes the number of a reserved host one.
-int new_board_fd(Request rq, const void *data)
+// open, dup, F_DUPFD: the board's new descriptor takes the number of a reserved host one.
+int new_board_fd(Request rq, const void *data, int start = 0)
 {
-    int fd = reserve_fd();
+    int fd = reserve_fd(start);
     if (fd < 0)
         return -1;
     rq.arg[board_call::number_arg] = static_cast<uint32_t>(fd);
@@ -266,6 +283,74 @@ int board_poll(pollfd *fds, nfds_t nfds, int timeout)
             fds[i].revents =
                 host_numbers::host_poll_events(static_cast<uint16_t>(entries[i].revents));
     return static_cast<int>(result(r));
+}
+
+// The board's struct stat64 as the host's record; its device numbers in the host's encoding.
+template <typename Stat>
+void host_stat(const emu::Stat64 &b, Stat *st)
+{
+    memset(st, 0, sizeof *st);
+    st->st_dev = makedev(emu::dev_major(b.dev), emu::dev_minor(b.dev));
+    st->st_ino = b.ino;
+    st->st_mode = b.mode;
+    st->st_nlink = b.nlink;
+    st->st_uid = b.uid;
+    st->st_gid = b.gid;
+    st->st_rdev = makedev(emu::dev_major(b.rdev), emu::dev_minor(b.rdev));
+    st->st_size = b.size;
+    st->st_blksize = b.blksize;
+    st->st_blocks = b.blocks;
+    st->st_atim.tv_sec = b.atime;
+    st->st_atim.tv_nsec = b.atime_nsec;
+    st->st_mtim.tv_sec = b.mtime;
+    st->st_mtim.tv_nsec = b.mtime_nsec;
+    st->st_ctim.tv_sec = b.ctime;
+    st->st_ctim.tv_nsec = b.ctime_nsec;
+}
+
+// fstat and stat on the board. The board fills its record, which the program's buffer holds in
+// the host's form: a buffer the program may not fill whole is no buffer to the board (EFAULT).
+template <typename Stat>
+int board_stat(int fd, const char *path, Stat *st)
+{
+    Request rq = {};
+    rq.op = path ? board_call::op_stat : board_call::op_fstat;
+    rq.fd = fd;
+    rq.null = st == nullptr;
+    rq.arg[0] = accessible(address(st), sizeof *st, true) == sizeof *st ? sizeof(emu::Stat64) : 0;
+    rq.len = path ? static_cast<uint32_t>(strlen(path)) : 0;
+    emu::Stat64 record;
+    pthread_mutex_lock(&lock);
+    long r = exchange(rq, path, &record, sizeof record);
+    pthread_mutex_unlock(&lock);
+    if (r == 0)
+        host_stat(record, st);
+    return static_cast<int>(result(r));
+}
+
+int board_fcntl(int fd, int cmd, long arg)
+{
+    Request rq = {};
+    rq.op = board_call::op_fcntl;
+    rq.fd = fd;
+    if (!host_numbers::board_fcntl(cmd, &rq.arg[0])) {
+        errno = EINVAL;
+        return -1;
+    }
+    const bool dupfd = cmd == F_DUPFD || cmd == F_DUPFD_CLOEXEC;
+    if (dupfd && (arg < 0 || arg >= max_fds)) {
+        errno = EINVAL;
+        return -1;
+    }
+    rq.arg[1] = cmd == F_SETFL ? host_numbers::board_open_flags(static_cast<int>(arg))
+                               : static_cast<uint32_t>(arg);
+    pthread_mutex_lock(&lock);
+    long r =
+        dupfd ? new_board_fd(rq, nullptr, static_cast<int>(arg)) : result(exchange(rq, nullptr));
+    pthread_mutex_unlock(&lock);
+    if (r >= 0 && cmd == F_GETFL)
+        r = host_numbers::host_open_flags(static_cast<uint32_t>(r));
+    return static_cast<int>(r);
 }
 
 // fopen's mode as open's flags; -1 for a mode fopen refuses.
@@ -585,6 +670,121 @@ int dup(int fd)
     int copy = new_board_fd(rq, nullptr);
     pthread_mutex_unlock(&lock);
     return copy;
+}
+
+// newfd becomes the board's or the host's as oldfd is: what it was on the other side is closed.
+int dup2(int oldfd, int newfd)
+{
+    static auto real = next<int (*)(int, int)>("dup2");
+    pthread_mutex_lock(&lock);
+    int r;
+    if (newfd == connection.socket && connection.socket >= 0) {
+        errno = EBADF;
+        r = -1;
+    } else if (board_fd(oldfd)) {
+        if (newfd < 0 || newfd >= max_fds) {
+            errno = EBADF;
+            r = -1;
+        } else {
+            Request rq = {};
+            rq.op = board_call::op_dup2;
+            rq.fd = oldfd;
+            rq.arg[0] = static_cast<uint32_t>(newfd);
+            r = static_cast<int>(result(exchange(rq, nullptr)));
+            if (r >= 0 && !board_fd(newfd)) {
+                // The host's file there is closed, and the number held for the board's.
+                int held = reserve_fd();
+                if (held >= 0 && held != newfd) {
+                    real(held, newfd);
+                    host_close(held);
+                }
+                connection.board_fd[newfd] = true;
+            }
+        }
+    } else {
+        if (board_fd(newfd)) {
+            Request rq = {};
+            rq.op = board_call::op_close;
+            rq.fd = newfd;
+            exchange(rq, nullptr);
+            connection.board_fd[newfd] = false;
+        }
+        r = real(oldfd, newfd);
+    }
+    pthread_mutex_unlock(&lock);
+    return r;
+}
+
+int fcntl(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    long arg = va_arg(ap, long);
+    va_end(ap);
+    if (board_fd(fd))
+        return board_fcntl(fd, cmd, arg);
+    return host_fcntl(fd, cmd, arg);
+}
+
+int fcntl64(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    long arg = va_arg(ap, long);
+    va_end(ap);
+    if (board_fd(fd))
+        return board_fcntl(fd, cmd, arg);
+    static auto real = next<int (*)(int, int, ...)>("fcntl64");
+    return real(fd, cmd, arg);
+}
+
+int fstat(int fd, struct stat *st)
+{
+    if (board_fd(fd))
+        return board_stat(fd, nullptr, st);
+    static auto real = next<int (*)(int, struct stat *)>("fstat");
+    return real(fd, st);
+}
+
+int fstat64(int fd, struct stat64 *st)
+{
+    if (board_fd(fd))
+        return board_stat(fd, nullptr, st);
+    static auto real = next<int (*)(int, struct stat64 *)>("fstat64");
+    return real(fd, st);
+}
+
+// The board's tree has no symbolic links: lstat is stat there.
+int stat(const char *path, struct stat *st)
+{
+    if (board_path(path))
+        return board_stat(-1, path, st);
+    static auto real = next<int (*)(const char *, struct stat *)>("stat");
+    return real(path, st);
+}
+
+int stat64(const char *path, struct stat64 *st)
+{
+    if (board_path(path))
+        return board_stat(-1, path, st);
+    static auto real = next<int (*)(const char *, struct stat64 *)>("stat64");
+    return real(path, st);
+}
+
+int lstat(const char *path, struct stat *st)
+{
+    if (board_path(path))
+        return board_stat(-1, path, st);
+    static auto real = next<int (*)(const char *, struct stat *)>("lstat");
+    return real(path, st);
+}
+
+int lstat64(const char *path, struct stat64 *st)
+{
+    if (board_path(path))
+        return board_stat(-1, path, st);
+    static auto real = next<int (*)(const char *, struct stat64 *)>("lstat64");
+    return real(path, st);
 }
 
 FILE *fopen(const char *path, const char *mode)

@@ -12,4 +12,13 @@ enum {
 #undef BOARD_OPEN_FLAG_ALIAS
 };
 
+/* fcntl's commands and the descriptor flag. */
+enum {
+#define BOARD_FCNTL(name, value)   name = value,
+#define BOARD_FD_FLAG(name, value) name = value,
+#include "fcntl_cmd.def"
+#undef BOARD_FCNTL
+#undef BOARD_FD_FLAG
+};
+
 #endif

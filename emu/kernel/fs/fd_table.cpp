@@ -13,21 +13,26 @@
 namespace kernel
 {
 
-int FileTable::alloc_fd(bool cloexec)
+int FileTable::alloc_fd(bool cloexec, unsigned int start)
 {
-    size_t fdn = 0;
+    size_t fdn = start;
     while (fdn < fd.size() && (fd[fdn] || reserved[fdn]))
         fdn++;
     if (fdn >= nr_open_default)
         return -EMFILE;
-    if (fdn == fd.size()) {
-        fd.push_back(nullptr);
-        reserved.push_back(false);
-        close_on_exec.push_back(false);
-    }
+    expand(static_cast<unsigned int>(fdn));
     reserved[fdn] = true;
     close_on_exec[fdn] = cloexec;
     return static_cast<int>(fdn);
+}
+
+void FileTable::expand(unsigned int fdn)
+{
+    if (fdn >= fd.size()) {
+        fd.resize(fdn + 1, nullptr);
+        reserved.resize(fdn + 1, false);
+        close_on_exec.resize(fdn + 1, false);
+    }
 }
 
 void FileTable::put_unused_fd(int fdn)

@@ -20,8 +20,10 @@ struct FileTable {
     std::vector<bool> reserved;
     std::vector<bool> close_on_exec;
 
-    // The lowest free descriptor, now reserved, or -EMFILE.
-    int alloc_fd(bool cloexec);
+    // The lowest free descriptor from start on, now reserved, or -EMFILE.
+    int alloc_fd(bool cloexec, unsigned int start = 0);
+    // Makes room for descriptor fd.
+    void expand(unsigned int fd);
     // Gives an unused reservation back.
     void put_unused_fd(int fd);
     // Fills a reservation with a file (its reference passes to the table).

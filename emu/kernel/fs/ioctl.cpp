@@ -61,12 +61,6 @@ long ioctl_fioasync(unsigned int fd, struct file *filp, int __user *argp)
     return error < 0 ? error : 0;
 }
 
-// The block size of the file system the node is on: proc's 1024, ramfs's page.
-int block_size(const struct file *filp)
-{
-    return node_of(filp)->as_proc() ? 1024 : 4096;
-}
-
 // Regular files answer FIONREAD themselves: the bytes from the file position to the end.
 long file_ioctl(struct file *filp, unsigned int cmd, unsigned long arg)
 {
@@ -123,7 +117,7 @@ long do_vfs_ioctl(struct file *filp, unsigned int fd, unsigned int cmd, unsigned
         error = -EOPNOTSUPP;
         break;
     case FIGETBSZ:
-        error = put_user(block_size(filp), argp);
+        error = put_user(block_size(*node_of(filp)), argp);
         break;
     default:
         error = S_ISREG(mode) ? file_ioctl(filp, cmd, arg) : vfs_ioctl(filp, cmd, arg);

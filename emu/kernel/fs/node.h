@@ -46,6 +46,12 @@ inline Node *node_of(const struct inode *inode)
     return static_cast<Node *>(inode->emu);
 }
 
+// The block size of the file system the node is on: proc's 1024, ramfs's page.
+inline int block_size(Node &node)
+{
+    return node.as_proc() ? 1024 : 4096;
+}
+
 // The entry of dir named name, or null.
 std::shared_ptr<Node> child_named(const Node &dir, const std::string &name);
 // Adds child to dir as its newest entry.

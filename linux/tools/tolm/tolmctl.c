@@ -96,7 +96,7 @@ static void parse(struct order *o, int argc, char **argv)
     while ((opt = getopt(argc, argv, "+t:")) != -1) {
         if (opt != 't')
             tool_usage(usage, TOOL_EXIT_FAILURE);
-        o->seconds = tool_number(optarg, "-t", 0, INT_MAX, usage);
+        o->seconds = tool_number(optarg, "-t", 0, INT_MAX / 1000, usage);
     }
     if (argc - optind < 1 || argc - optind > 2)
         tool_usage(usage, TOOL_EXIT_FAILURE);
@@ -129,44 +129,51 @@ static int reset(int fd, struct order *o)
     return TOOL_EXIT_OK;
 }
 
-static volatile sig_atomic_t stop_signal;
+/* A signal that stops the polling writes a byte here, which ends the wait below. */
+static int stop_pipe[2] = {-1, -1};
 
 static void on_stop(int sig)
 {
-    stop_signal = sig;
+    int saved = errno;
+    char byte = (char)sig;
+    ssize_t n = write(stop_pipe[1], &byte, 1);
+
+    (void)n;
+    errno = saved;
 }
 
 static int run_polling(int fd, struct order *o)
 {
     struct netstat_poll_request *request = &o->arg.poll;
     struct sigaction action;
-    sigset_t stops, old;
-    int status = TOOL_EXIT_OK;
+    struct pollfd wait[2];
+    int status = TOOL_EXIT_OK, woken;
 
-    /* Blocked until the wait below, so that none comes between its test and the wait. */
+    if (pipe(stop_pipe) < 0) {
+        tool_perror("pipe");
+        return TOOL_EXIT_FAILURE;
+    }
     memset(&action, 0, sizeof action);
     action.sa_handler = on_stop;
     sigemptyset(&action.sa_mask);
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGALRM);
-    sigprocmask(SIG_BLOCK, &stops, &old);
     sigaction(SIGINT, &action, NULL);
     sigaction(SIGTERM, &action, NULL);
-    sigaction(SIGALRM, &action, NULL);
 
     if (command(fd, TOLM_IOC_NETSTAT_POLL, request, "can't start polling", NULL) < 0)
         return TOOL_EXIT_FAILURE;
     printf("polling every %ld ms\n", (long)request->period_ms);
     fflush(stdout);
-    if (o->seconds == 0)
-        stop_signal = SIGALRM;
-    else if (o->seconds > 0)
-        alarm((unsigned int)o->seconds);
-    while (!stop_signal)
-        sigsuspend(&old);
-    sigprocmask(SIG_SETMASK, &old, NULL);
+    /*
+     * The channel's file waits too, for no event (its errors only), so that the time is that of
+     * the clock of the kernel the file is on.
+     */
+    wait[0].fd = stop_pipe[0];
+    wait[0].events = POLLIN;
+    wait[1].fd = fd;
+    wait[1].events = 0;
+    woken = tool_wait(wait, 2, o->seconds < 0 ? -1 : o->seconds * 1000);
+    if (woken < 0)
+        status = TOOL_EXIT_FAILURE;
     request->if_count = 0;
     if (command(fd, TOLM_IOC_NETSTAT_POLL, request, "can't stop polling", NULL) < 0)
         status = TOOL_EXIT_FAILURE;

@@ -92,18 +92,13 @@ static long tool_now_ms(void)
     return (long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-/*
- * Waits for fd to become readable: 1 readable, 0 when timeout_ms (-1: none) passed first, -1 on
- * an error (reported). A signal that interrupts the wait does not end it.
- */
-static int tool_wait_readable(int fd, long timeout_ms)
+int tool_wait(struct pollfd *fds, int nfds, long timeout_ms)
 {
     long deadline = timeout_ms < 0 ? 0 : tool_now_ms() + timeout_ms;
-    struct pollfd p;
 
     for (;;) {
         long left = -1;
-        int n;
+        int i, n;
 
         if (timeout_ms >= 0) {
             left = deadline - tool_now_ms();
@@ -112,22 +107,30 @@ static int tool_wait_readable(int fd, long timeout_ms)
             if (left > INT_MAX)
                 left = INT_MAX;
         }
-        p.fd = fd;
-        p.events = POLLIN;
-        p.revents = 0;
-        n = poll(&p, 1, (int)left);
-        if (n > 0)
-            return 1;
-        if (n == 0) {
-            if (timeout_ms >= 0 && tool_now_ms() >= deadline)
-                return 0;
-            continue;
-        }
+        for (i = 0; i < nfds; i++)
+            fds[i].revents = 0;
+        /* The kernel ends the wait by its own clock: a poll that saw nothing waited the time. */
+        n = poll(fds, (nfds_t)nfds, (int)left);
+        if (n >= 0)
+            return n > 0;
         if (errno != EINTR) {
             tool_perror("poll");
             return -1;
         }
     }
+}
+
+/*
+ * Waits for fd to become readable: 1 readable, 0 when timeout_ms (-1: none) passed first, -1 on
+ * an error (reported). A signal that interrupts the wait does not end it.
+ */
+static int tool_wait_readable(int fd, long timeout_ms)
+{
+    struct pollfd p;
+
+    p.fd = fd;
+    p.events = POLLIN;
+    return tool_wait(&p, 1, timeout_ms);
 }
 
 void tool_reading_init(struct tool_reading *r, const char *device)

@@ -7,6 +7,7 @@
  * channel until a count or a time and its wait for the next read.
  */
 
+#include <poll.h>
 #include <stdarg.h>
 
 /* The board's nodes of the three minors. */
@@ -38,6 +39,12 @@ long tool_number(const char *text, const char *what, long min, long max, const c
 
 /* Opens PATH with FLAGS; on failure "can't open 'PATH': REASON", with a hint for EPERM. */
 int tool_open(const char *path, int flags, const char *busy_hint);
+
+/*
+ * Waits until an entry of fds has one of its events (revents set): 1, 0 when timeout_ms (-1: none)
+ * passed first, -1 on an error (reported). A signal that interrupts the wait does not end it.
+ */
+int tool_wait(struct pollfd *fds, int nfds, long timeout_ms);
 
 /*
  * The options of a tool that reads a channel: -c COUNT (count -1 unless given), -t SECONDS

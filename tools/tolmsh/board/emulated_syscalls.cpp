@@ -93,6 +93,14 @@ long emulated_syscall(const Syscall &c)
         return emu::sys_ioctl(as_int(a[0]), a[1], a[2]);
     case board_NR_poll:
         return emu::sys_poll(a[0], a[1], as_int(a[2]));
+    case board_NR_dup2:
+        return emu::sys_dup2(as_int(a[0]), as_int(a[1]));
+    case board_NR_fcntl64:
+        return emu::sys_fcntl(as_int(a[0]), a[1], a[2]);
+    case board_NR_fstat64:
+        return emu::sys_fstat64(as_int(a[0]), a[1]);
+    case board_NR_stat64:
+        return on_path(c, [&](const char *path) { return emu::sys_stat64(path, a[1]); });
     case board_NR_init_module: {
         std::string path, params;
         if (long err = user_string(a[0], path_max, path); err < 0)

@@ -68,6 +68,7 @@ std::string usage_text()
            "Kernels (--kernel NAME; the first is the default): " +
            kernels +
            "\n"
+           "(real=KIT: the board's real kernel, of the board kit in directory KIT).\n"
            "\n"
            "Exit status: 0; 1 when the kernel reported a BUG or a leak; 2 on an error of\n"
            "the console in a script (unknown command, bad argument, missing file); 128 + N\n"

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "commands/file_status.h"
 #include "commands/flags.h"
 #include "commands/tolm_control.h"
 #include "commands/user_buffer.h"
@@ -213,6 +214,87 @@ SystemCall lseek_call(const Request &rq, CallReply reply)
     return sc;
 }
 
+SystemCall dup2_call(const Request &rq, CallReply reply)
+{
+    const int fd = rq.fd, newfd = static_cast<std::int32_t>(rq.arg[0]);
+    SystemCall sc;
+    sc.text.name = "dup2";
+    sc.text.in = {std::to_string(fd), std::to_string(newfd)};
+    sc.enter = {board_NR_dup2, {word(fd), word(newfd)}};
+    sc.leave = [reply](long result, CallText &, std::string &) { reply(result, ""); };
+    return sc;
+}
+
+// fcntl64, as the board's C library calls fcntl: the flags it reads and sets by name.
+SystemCall fcntl_call(const Request &rq, CallReply reply)
+{
+    const int fd = rq.fd;
+    const std::uint32_t cmd = rq.arg[0], arg = rq.arg[1];
+    const long number = rq.arg[board_call::number_arg];
+    const bool dupfd = cmd == static_cast<std::uint32_t>(board_F_DUPFD) ||
+                       cmd == static_cast<std::uint32_t>(board_F_DUPFD_CLOEXEC);
+    const bool getfl = cmd == static_cast<std::uint32_t>(board_F_GETFL);
+    const bool getfd = cmd == static_cast<std::uint32_t>(board_F_GETFD);
+    SystemCall sc;
+    sc.text.name = "fcntl64";
+    sc.text.in = {std::to_string(fd), fcntl_cmd_string(cmd)};
+    if (cmd == static_cast<std::uint32_t>(board_F_SETFL))
+        sc.text.in.push_back(open_flags_string(arg));
+    else if (cmd == static_cast<std::uint32_t>(board_F_SETFD))
+        sc.text.in.push_back(fd_flags_string(arg));
+    else if (!getfl && !getfd)
+        sc.text.in.push_back(std::to_string(arg));
+    const Syscall call{board_NR_fcntl64, {word(fd), cmd, arg}};
+    if (dupfd)
+        sc.program = std::make_shared<Renumbered>(call, number);
+    else
+        sc.enter = call;
+    sc.leave = [reply, getfl, getfd](long result, CallText &text, std::string &) {
+        if (result >= 0 && (getfl || getfd)) {
+            const auto flags = static_cast<std::uint32_t>(result);
+            text.note =
+                "(flags " + (getfl ? open_flags_string(flags) : fd_flags_string(flags)) + ")";
+        }
+        reply(result, "");
+    };
+    return sc;
+}
+
+// fstat64 and stat64 fill the board's record in the process's memory; it goes back as it is.
+SystemCall stat_call(Session &s, Process &p, const Request &rq, const std::string &path,
+                     CallReply reply)
+{
+    const bool by_path = rq.op == board_call::op_stat;
+    const int fd = rq.fd;
+    const std::uint32_t usable = rq.arg[0];
+    auto buffer = program_buffer(s, p, rq, sizeof(Stat64), usable, "");
+    const UserAddr addr = buffer->address();
+    SystemCall sc;
+    sc.text.name = by_path ? "stat64" : "fstat64";
+    sc.text.in = {by_path ? quote_text(path, s.options.strsize) : std::to_string(fd)};
+    sc.text.has_out = true;
+    if (by_path) {
+        sc.strings =
+            std::make_shared<UserStrings>(s.board(), p.pid, std::vector<std::string>{path});
+        sc.enter = {board_NR_stat64, {(*sc.strings)[0], addr}};
+    } else {
+        sc.enter = {board_NR_fstat64, {word(fd), addr}};
+    }
+    sc.leave = [buffer, usable, reply](long result, CallText &text, std::string &) {
+        std::string record = result == 0 ? contents(*buffer, sizeof(Stat64)) : "";
+        if (record.size() == sizeof(Stat64)) {
+            Stat64 st;
+            memcpy(&st, record.data(), sizeof st);
+            text.out = {stat64_text(st)};
+        } else {
+            text.out = {address_text(buffer->address())};
+        }
+        reply(result, record.substr(0, usable));
+    };
+    sc.buffer = buffer;
+    return sc;
+}
+
 std::string entries_text(const std::string &bytes, bool revents)
 {
     std::vector<PollFd> fds(bytes.size() / sizeof(PollFd));
@@ -329,6 +411,13 @@ SystemCall program_call(Session &s, Process &p, const Request &rq, const std::st
         return poll_call(s, p, rq, data, std::move(reply));
     case board_call::op_ioctl:
         return ioctl_call(s, p, rq, data, std::move(reply));
+    case board_call::op_dup2:
+        return dup2_call(rq, std::move(reply));
+    case board_call::op_fcntl:
+        return fcntl_call(rq, std::move(reply));
+    case board_call::op_fstat:
+    case board_call::op_stat:
+        return stat_call(s, p, rq, data, std::move(reply));
     }
     throw ScriptError("a program asked for call " + std::to_string(rq.op) + ", which is none");
 }

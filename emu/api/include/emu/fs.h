@@ -20,6 +20,8 @@ namespace emu
 {
 
 // An entry of the array sys_poll reads and fills, and a device number as mknod takes it.
+using board_numbers::dev_major;
+using board_numbers::dev_minor;
 using board_numbers::make_dev;
 using board_numbers::PollFd;
 
@@ -33,6 +35,13 @@ long sys_lseek(int fd, std::int32_t offset, int whence);
 long sys_poll(UserAddr fds, std::uint32_t nfds, long timeout_ms);
 long sys_ioctl(int fd, std::uint32_t cmd, std::uint32_t arg);
 long sys_dup(int fd);
+// newfd refers to oldfd's file (what it referred to is closed); the result is newfd.
+long sys_dup2(int oldfd, int newfd);
+// F_DUPFD, F_DUPFD_CLOEXEC, F_GETFD, F_SETFD, F_GETFL, F_SETFL (emu/fcntl.h); -EINVAL otherwise.
+long sys_fcntl(int fd, unsigned int cmd, std::uint32_t arg);
+// Fill the board's struct stat64 (emu::Stat64, emu/stat.h) at statbuf.
+long sys_fstat64(int fd, UserAddr statbuf);
+long sys_stat64(const char *path, UserAddr statbuf);
 long sys_mknod(const char *path, unsigned int mode, std::uint32_t dev);
 long sys_mkdir(const char *path, unsigned int mode);
 long sys_unlink(const char *path);

@@ -1,0 +1,19 @@
+/* The entry point of /init. The kernel starts it with the stack holding argc, argv and the
+ * environment, none of which the agent needs; the o32 convention wants 16 bytes of argument
+ * space below a called function's frame. */
+
+void agent_main(void) __attribute__((noreturn));
+
+__asm__(".text\n"
+        ".set push\n"
+        ".set noreorder\n"
+        ".globl __start\n"
+        ".type __start, @function\n"
+        "__start:\n"
+        "    addiu $29, $29, -32\n"
+        "    jal agent_main\n"
+        "    nop\n"
+        "1:  b 1b\n"
+        "    nop\n"
+        ".size __start, .-__start\n"
+        ".set pop\n");

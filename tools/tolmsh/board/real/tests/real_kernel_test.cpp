@@ -1,0 +1,230 @@
+// The board agent's primitives on the board's real kernel, booted once for the suite: processes,
+// calls that return, block and are interrupted, faults, signals, files, modules, the log.
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "real_kernel.h"
+
+namespace
+{
+
+using namespace tolmsh::real;
+
+// The board's numbers the cases use: o32 system calls, MIPS errors, signals and flags.
+constexpr uint32_t nr_write = 4004, nr_open = 4005, nr_close = 4006, nr_getpid = 4020,
+                   nr_pause = 4029, nr_read = 4003, nr_mprotect = 4125;
+constexpr int32_t eintr = 4, efault = 14, enoent = 2, esrch = 3, ebusy = 16;
+constexpr int sigterm = 15, sigusr1 = 16;
+constexpr uint32_t o_wronly = 1, o_rdonly = 0, o_nonblock = 0x80, prot_read = 1;
+constexpr uint32_t syslog_read_all = 3, syslog_clear = 5;
+constexpr uint32_t kernel_address = 0x80000000u;
+
+std::string env(const char *name)
+{
+    const char *v = std::getenv(name);
+    return v ? v : "";
+}
+
+class RealKernelTest : public testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        KernelOptions o;
+        o.kit = env("TOLM_BOARD_KIT");
+        o.agent = env("TOLM_BOARD_AGENT");
+        o.module_dirs = {env("TOLM_BOARD_MODULES")};
+        board = new RealKernel(o);
+    }
+    static void TearDownTestSuite()
+    {
+        delete board;
+        board = nullptr;
+    }
+
+    AgentClient &agent() { return board->agent(); }
+
+    Spawned spawn(const std::string &name, int parent = 0)
+    {
+        Spawned s = agent().spawn(name, parent);
+        EXPECT_GT(s.pid, 0) << name;
+        return s;
+    }
+
+    // Makes the call, lets the board settle and gives its result; fails when it did not return.
+    int32_t call(int pid, uint32_t nr, std::array<uint32_t, 7> args = {})
+    {
+        EXPECT_EQ(agent().call({pid, nr, args}), 0);
+        Settled s = agent().settle();
+        for (const BoardEvent &e : s.events)
+            if (e.pid == pid && e.kind == BoardEvent::Returned)
+                return e.value;
+        ADD_FAILURE() << "the call " << nr << " did not return";
+        return 0;
+    }
+
+    // The path as a string in the process's slot, at offset.
+    uint32_t put_string(const Spawned &p, const std::string &s, uint32_t offset = 0)
+    {
+        EXPECT_EQ(agent().poke(p.pid, p.slot_address + offset, s + '\0'),
+                  static_cast<int32_t>(s.size() + 1));
+        return p.slot_address + offset;
+    }
+
+    void end(const Spawned &p) { agent().end(p.pid); }
+
+    static RealKernel *board;
+};
+
+RealKernel *RealKernelTest::board = nullptr;
+
+TEST_F(RealKernelTest, AgentAnswersWithItsVersionAndLayout)
+{
+    EXPECT_EQ(board->hello().page_size, 4096u);
+    EXPECT_GE(board->hello().unmapped_address, 0x400000u);
+    EXPECT_LT(board->hello().unmapped_address, kernel_address);
+}
+
+TEST_F(RealKernelTest, CallsReturnTheirResults)
+{
+    Spawned p = spawn("caller");
+    EXPECT_EQ(call(p.pid, nr_getpid), p.pid);
+    uint32_t path = put_string(p, "/dev/null");
+    int32_t fd = call(p.pid, nr_open, {path, o_wronly});
+    ASSERT_GE(fd, 3);
+    EXPECT_EQ(call(p.pid, nr_write, {static_cast<uint32_t>(fd), p.slot_address, 5}), 5);
+    EXPECT_EQ(call(p.pid, nr_close, {static_cast<uint32_t>(fd)}), 0);
+    EXPECT_EQ(call(p.pid, nr_open, {put_string(p, "/nothere"), o_rdonly}), -enoent);
+    end(p);
+}
+
+// Buffers the kernel must refuse with EFAULT: nothing mapped, a kernel address, read-only.
+TEST_F(RealKernelTest, BadBuffersFault)
+{
+    Spawned p = spawn("faults");
+    int32_t fd = call(p.pid, nr_open, {put_string(p, "/proc/loadavg"), o_rdonly});
+    ASSERT_GE(fd, 3);
+    const uint32_t f = static_cast<uint32_t>(fd);
+    EXPECT_EQ(call(p.pid, nr_read, {f, board->hello().unmapped_address, 16}), -efault);
+    EXPECT_EQ(call(p.pid, nr_read, {f, kernel_address, 16}), -efault);
+    uint32_t page = p.slot_address + 4096;
+    EXPECT_EQ(agent().call({p.pid, nr_read, {f, page, 16}, page, 4096, prot_read}), 0);
+    Settled s = agent().settle();
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].value, -efault);
+    end(p);
+}
+
+TEST_F(RealKernelTest, BlockedCallIsInterruptedByACaughtSignal)
+{
+    Spawned p = spawn("sleeper");
+    EXPECT_EQ(agent().sigaction(p.pid, sigusr1, AgentDisposition::Catch), 0);
+    EXPECT_EQ(agent().call({p.pid, nr_pause, {}}), 0);
+    Settled s = agent().settle();
+    EXPECT_TRUE(s.events.empty());
+    ASSERT_EQ(s.pending.size(), 1u);
+    EXPECT_EQ(s.pending[0].pid, p.pid);
+    EXPECT_TRUE(s.pending[0].blocked);
+    EXPECT_EQ(s.pending[0].state, 'S');
+    // A process in a call takes no other request.
+    EXPECT_EQ(agent().call({p.pid, nr_getpid, {}}), -ebusy);
+    EXPECT_EQ(agent().sigaction(p.pid, sigterm, AgentDisposition::Ignore), -ebusy);
+
+    EXPECT_EQ(agent().kill(p.pid, sigusr1), 0);
+    s = agent().settle();
+    ASSERT_EQ(s.events.size(), 2u);
+    EXPECT_EQ(s.events[0].kind, BoardEvent::Caught);
+    EXPECT_EQ(s.events[0].value, sigusr1);
+    EXPECT_EQ(s.events[1].kind, BoardEvent::Returned);
+    EXPECT_EQ(s.events[1].value, -eintr);
+    EXPECT_TRUE(s.pending.empty());
+    end(p);
+}
+
+TEST_F(RealKernelTest, ASignalWithItsDefaultActionEndsTheProcessInItsCall)
+{
+    Spawned p = spawn("victim");
+    EXPECT_EQ(agent().call({p.pid, nr_pause, {}}), 0);
+    agent().settle();
+    EXPECT_EQ(agent().kill(p.pid, sigterm), 0);
+    Settled s = agent().settle();
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].kind, BoardEvent::Exited);
+    EXPECT_EQ(s.events[0].value & 0x7f, sigterm);
+    EXPECT_EQ(agent().call({p.pid, nr_getpid, {}}), -esrch);
+}
+
+TEST_F(RealKernelTest, AChildHasCopiesOfItsParentsDescriptors)
+{
+    Spawned parent = spawn("parent");
+    int32_t fd = call(parent.pid, nr_open, {put_string(parent, "/dev/null"), o_wronly});
+    ASSERT_GE(fd, 3);
+    Spawned child = spawn("child", parent.pid);
+    std::vector<OpenFile> open;
+    ASSERT_GE(agent().files(child.pid, open), 0);
+    bool found = false;
+    for (const OpenFile &f : open)
+        found = found || (f.fd == fd && f.target == "/dev/null" && (f.flags & 3) == o_wronly);
+    EXPECT_TRUE(found);
+    // The child's own copy: closing it leaves the parent's open.
+    EXPECT_EQ(call(child.pid, nr_close, {static_cast<uint32_t>(fd)}), 0);
+    EXPECT_EQ(call(parent.pid, nr_write, {static_cast<uint32_t>(fd), parent.slot_address, 1}), 1);
+    end(child);
+    end(parent);
+}
+
+TEST_F(RealKernelTest, MemoryOutsideAProcesssSlotIsRefused)
+{
+    Spawned p = spawn("memory");
+    std::string back;
+    EXPECT_EQ(agent().poke(p.pid, p.slot_address + 100, "abc"), 3);
+    EXPECT_EQ(agent().peek(p.pid, p.slot_address + 100, 3, back), 3);
+    EXPECT_EQ(back, "abc");
+    EXPECT_EQ(agent().peek(p.pid, p.slot_address - 1, 2, back), -efault);
+    EXPECT_EQ(agent().poke(p.pid, board->hello().unmapped_address, "x"), -efault);
+    // The process's own protection holds, though the agent's view of the slot is writable.
+    uint32_t page = p.slot_address + 8192;
+    EXPECT_EQ(call(p.pid, nr_mprotect, {page, 4096, prot_read}), 0);
+    EXPECT_EQ(agent().poke(p.pid, page + 4000, "ab"), -efault);
+    EXPECT_EQ(agent().poke(p.pid, page - 1, "ab"), -efault);
+    EXPECT_EQ(agent().peek(p.pid, page - 1, 2, back), 2);
+    EXPECT_EQ(call(p.pid, nr_mprotect, {page, 4096, 0}), 0);
+    EXPECT_EQ(agent().peek(p.pid, page - 1, 2, back), -efault);
+    end(p);
+    EXPECT_EQ(agent().peek(p.pid, p.slot_address, 1, back), -efault);
+}
+
+TEST_F(RealKernelTest, FilesOfTheBoardsTree)
+{
+    FileStat st{};
+    ASSERT_EQ(agent().stat("/dev/null", true, st), 0);
+    EXPECT_EQ(st.mode & 0170000u, 0020000u);
+    EXPECT_EQ(st.rdev, 0x103u);
+    EXPECT_EQ(agent().stat("/nothere", true, st), -enoent);
+    std::vector<DirEntry> entries;
+    ASSERT_GT(agent().readdir("/dev", entries), 0);
+    std::vector<std::string> names;
+    for (const DirEntry &e : entries)
+        names.push_back(e.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "tty"), names.end());
+}
+
+TEST_F(RealKernelTest, ModulesLoadAndUnloadAndTheLogShowsThem)
+{
+    std::string text;
+    EXPECT_EQ(agent().syslog(syslog_clear, 0, text), 0);
+    ASSERT_EQ(agent().insmod("params", "some_number=7"), 0);
+    std::string modules;
+    ASSERT_GT(agent().read_file("/proc/modules", modules), 0);
+    EXPECT_NE(modules.find("params "), std::string::npos);
+    EXPECT_GT(agent().syslog(syslog_read_all, 16384, text), 0);
+    EXPECT_NE(text.find("params: some_number=7"), std::string::npos) << text;
+    EXPECT_EQ(agent().rmmod("params", o_nonblock), 0);
+    EXPECT_EQ(agent().rmmod("params", o_nonblock), -enoent);
+    EXPECT_EQ(agent().insmod("nosuch", ""), -enoent);
+}
+
+} // namespace
