@@ -118,11 +118,11 @@ struct FcntlCommand {
 };
 
 const FcntlCommand fcntl_commands[] = {
-    {F_DUPFD, emu::board_F_DUPFD}, {F_DUPFD_CLOEXEC, emu::board_F_DUPFD_CLOEXEC},
-    {F_GETFD, emu::board_F_GETFD}, {F_SETFD, emu::board_F_SETFD},
-    {F_GETFL, emu::board_F_GETFL}, {F_SETFL, emu::board_F_SETFL},
+    {F_DUPFD, board_F_DUPFD}, {F_DUPFD_CLOEXEC, board_F_DUPFD_CLOEXEC},
+    {F_GETFD, board_F_GETFD}, {F_SETFD, board_F_SETFD},
+    {F_GETFL, board_F_GETFL}, {F_SETFL, board_F_SETFL},
 };
-static_assert(FD_CLOEXEC == emu::board_FD_CLOEXEC);
+static_assert(FD_CLOEXEC == board_FD_CLOEXEC);
 
 } // namespace
 
