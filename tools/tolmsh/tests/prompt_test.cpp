@@ -379,8 +379,8 @@ TEST_F(PromptTest, HistoryAndCompletion)
     p.expect("\r\none\r\ntwo\r\n");
 }
 
-// What the console needs to boot the board's real kernel, as `tolmsh --kernel real` looks for
-// it: "" when all is there, else what is missing.
+// What the console needs to boot the board's real kernel: "" when all is there, else what is
+// missing.
 std::string missing_for_real_kernel()
 {
     namespace fs = std::filesystem;
@@ -390,12 +390,12 @@ std::string missing_for_real_kernel()
         missing += " the board kit (../shared/board-linux-2.6.32)";
     if (std::system("command -v qemu-system-mips >/dev/null 2>&1") != 0)
         missing += " qemu-system-mips";
+    // The board target's real_kernel/prompt gives the agent and the modules it built; the host
+    // suite alone does not boot a board.
     const char *agent = std::getenv("TOLM_BOARD_AGENT");
-    if (!fs::exists(agent ? agent : source + "/build/board/tools/board-agent/board-agent"))
-        missing += " the board agent (cmake --build --preset board)";
-    const char *modules = std::getenv("TOLM_BOARD_MODULES");
-    if (!modules && !fs::exists(source + "/build/board/real-kernel-modules/board/tolm.ko"))
-        missing += " the board's modules (ctest --preset board -R real_kernel/modules)";
+    if (!agent || !fs::exists(agent) || !std::getenv("TOLM_BOARD_MODULES"))
+        missing += " the board target's agent and modules (ctest --preset board -R "
+                   "real_kernel/prompt gives them)";
     return missing;
 }
 
