@@ -40,7 +40,11 @@ function(add_board_scenarios root filecheck)
         # The mark is read here: a change to it reconfigures.
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${root}/${rel})
         file(STRINGS ${root}/${rel} runs_on REGEX "^# RUNS-ON:.*[ \t]board([ \t]|$)")
-        if(runs_on)
+        # boardrun runs no board programs, and its own reading of the console's commands
+        # differs from the console's (mkdir -p, rm -f, O_LARGEFILE, FIGETBSZ, the log at the
+        # end): the console runs those scripts on the real kernel itself (realkernel/NAME).
+        file(STRINGS ${root}/${rel} runs_programs REGEX "^run ")
+        if(runs_on AND NOT runs_programs AND NOT rel STREQUAL "console/same-on-both.tsh")
             list(APPEND board_scenarios ${rel})
         endif()
     endforeach()
