@@ -108,6 +108,10 @@ class OtherOrderBoard : public Board
         swaps_.erase(pid);
         b->start(pid, std::make_shared<Through>(*this, std::move(program)));
     }
+    int exec_program(Pid pid, const std::vector<std::string> &argv) override
+    {
+        return b->exec_program(pid, argv);
+    }
     void settle() override { b->settle(); }
     long map(Pid pid, UserAddr addr, std::size_t len, unsigned prot, unsigned flags) override
     {
