@@ -1,4 +1,4 @@
-# The scenarios marked "# RUNS-ON: ... board" run on the board's real kernel too, on each of its two
+# The scenarios marked "# KERNELS: ... real" run on the board's real kernel too, on each of its two
 # kits: the plain kernel (tests realboard/...) and the same kernel with the kernel's debug checks on
 # (realboard-debug/...). For each kit one boot of qemu-system-mips runs all of them (the test
 # PREFIX/boot), with the modules built against that kit, then each is checked as a test of its own
@@ -35,15 +35,7 @@ endfunction()
 
 # add_board_scenarios(ROOT FILECHECK SCENARIO...): SCENARIOs are paths relative to ROOT.
 function(add_board_scenarios root filecheck)
-    set(board_scenarios "")
-    foreach(rel ${ARGN})
-        # The mark is read here: a change to it reconfigures.
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${root}/${rel})
-        file(STRINGS ${root}/${rel} runs_on REGEX "^# RUNS-ON:.*[ \t]board([ \t]|$)")
-        if(runs_on)
-            list(APPEND board_scenarios ${rel})
-        endif()
-    endforeach()
+    real_kernel_scenarios(board_scenarios ${root} ${ARGN})
     if(NOT board_scenarios)
         return()
     endif()
@@ -55,11 +47,12 @@ function(add_board_scenarios root filecheck)
     if(missing)
         return()
     endif()
-    # A scenario that stops the board, in a run of its own after the others: its boot ends within
-    # seconds, the scenario named with its call.
+    # A scenario that stops the board, in a batch of its own through the console: its boot ends
+    # within seconds, the scenario named with its line, and the next boot runs the one after it.
     add_test(NAME realboard/stopped-board
              COMMAND ${CMAKE_SOURCE_DIR}/tests/realboard/stopped-board.sh
-                     ${CMAKE_BINARY_DIR}/realboard-stopped $<TARGET_FILE:boardrun>)
-    set_tests_properties(realboard/stopped-board PROPERTIES FIXTURES_REQUIRED realboard TIMEOUT 300
-                         ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
+                     ${CMAKE_BINARY_DIR}/realboard-stopped ${TOLM_RUN} $<TARGET_FILE:tolmsh>)
+    set_tests_properties(realboard/stopped-board PROPERTIES FIXTURES_REQUIRED real_kernel_modules
+        TIMEOUT 300
+        ENVIRONMENT "TOLM_BOARD_AGENT=$<TARGET_FILE:board-agent>;TOLM_BOARD_MODULES=${CMAKE_BINARY_DIR}/real-kernel-modules/board:${CMAKE_BINARY_DIR}/real-kernel-modules/test")
 endfunction()

@@ -1,0 +1,29 @@
+#ifndef TOLMSH_BATCH_PUT_BACK_H
+#define TOLMSH_BATCH_PUT_BACK_H
+
+// Putting a board back as it booted, between two scripts run on it, through the board contract
+// alone: the board's own processes make the calls.
+
+#include <string>
+#include <vector>
+
+namespace tolmsh
+{
+
+class Board;
+
+// Code that keeps a real board's CPU for that long panics its kernel, which reboots, ending the
+// boot (the board's emulator does not restart it): the host then sees the board gone.
+void stop_when_stuck(Board &board, unsigned long seconds);
+// Kills every user process but init; what stays is named in left ("process 12 (sh) will not
+// end").
+void kill_processes(Board &board, std::vector<std::string> &left);
+// Unloads every module, latest first, in rounds while one goes; what stays is named in left.
+void unload_modules(Board &board, std::vector<std::string> &left);
+// Empties the tree but for /dev and /proc, /dev but for console, null and tty (made again if
+// gone); what cannot be removed is named in left.
+void empty_tree(Board &board, std::vector<std::string> &left);
+
+} // namespace tolmsh
+
+#endif
