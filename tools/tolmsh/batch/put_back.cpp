@@ -1,5 +1,6 @@
 #include "put_back.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "board/board.h"
@@ -130,18 +131,16 @@ void stop_when_stuck(Board &board, unsigned long seconds)
 
 void kill_processes(Board &board, std::vector<std::string> &left)
 {
-    auto users = [&board] {
-        std::vector<ProcessInfo> list;
-        for (const ProcessInfo &p : board.processes())
-            if (!p.kernel_thread && p.pid != init_pid)
-                list.push_back(p);
-        return list;
-    };
-    for (const ProcessInfo &p : users())
-        board.kill(p.pid, board_SIGKILL);
+    std::vector<ProcessInfo> killed;
+    for (const ProcessInfo &p : board.processes())
+        if (!p.kernel_thread && p.pid != init_pid && board.kill(p.pid, board_SIGKILL) == 0)
+            killed.push_back(p);
+    if (killed.empty())
+        return;
     board.settle();
-    for (const ProcessInfo &p : users())
-        left.push_back("process " + std::to_string(p.pid) + " (" + p.name + ") will not end");
+    for (const ProcessInfo &p : killed)
+        if (board.kill(p.pid, 0) == 0)
+            left.push_back("process " + std::to_string(p.pid) + " (" + p.name + ") will not end");
 }
 
 void unload_modules(Board &board, std::vector<std::string> &left)
@@ -162,27 +161,43 @@ void unload_modules(Board &board, std::vector<std::string> &left)
 
 void empty_tree(Board &board, std::vector<std::string> &left)
 {
-    Helper h(board, "reset");
-    remove_under(h, "/", {"dev", "proc"}, board, left);
-    remove_under(h, "/dev", {"console", "null", "tty"}, board, left);
     struct Node {
-        const char *path;
+        const char *name;
         unsigned mode, major, minor;
     };
     static const Node boot_nodes[] = {
-        {"/dev/console", board_S_IFCHR | 0600, 5, 1},
-        {"/dev/null", board_S_IFCHR | 0666, 1, 3},
-        {"/dev/tty", board_S_IFCHR | 0666, 5, 0},
+        {"console", board_S_IFCHR | 0600, 5, 1},
+        {"null", board_S_IFCHR | 0666, 1, 3},
+        {"tty", board_S_IFCHR | 0666, 5, 0},
     };
+    // Most scripts leave something in /dev: the helper is made only when the tree is not as it
+    // booted.
+    std::vector<NodeInfo> root, dev;
+    board.list_dir("/", root);
+    board.list_dir("/dev", dev);
+    auto booted = [](const std::vector<NodeInfo> &entries, std::vector<std::string> names) {
+        if (entries.size() != names.size())
+            return false;
+        for (const NodeInfo &e : entries)
+            if (std::find(names.begin(), names.end(), e.name) == names.end())
+                return false;
+        return true;
+    };
+    if (booted(root, {"dev", "proc"}) && booted(dev, {"console", "null", "tty"}))
+        return;
+    Helper h(board, "reset");
+    remove_under(h, "/", {"dev", "proc"}, board, left);
+    remove_under(h, "/dev", {"console", "null", "tty"}, board, left);
     for (const Node &n : boot_nodes) {
+        std::string path = std::string("/dev/") + n.name;
         NodeInfo info;
-        if (board.stat(n.path, info) == 0)
+        if (board.stat(path, info) == 0)
             continue;
         // The kernel's device number as mknod takes it: minor's low byte, major, minor's rest.
-        std::uint32_t dev = (n.minor & 0xff) | (n.major << 8) | ((n.minor & ~0xffu) << 12);
+        std::uint32_t number = (n.minor & 0xff) | (n.major << 8) | ((n.minor & ~0xffu) << 12);
         // (Under the helper's umask, as a shell's mknod makes it.)
-        if (h.call(board_NR_mknod, n.path, n.mode, dev) < 0)
-            left.push_back(std::string("cannot make ") + n.path);
+        if (h.call(board_NR_mknod, path, n.mode, number) < 0)
+            left.push_back("cannot make " + path);
     }
 }
 
