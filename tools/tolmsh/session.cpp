@@ -159,11 +159,13 @@ int Session::run_command(CommandLine &line)
         throw ScriptError("'" + line.args[0] + "' has no result to keep in a variable");
     const bool may_go_on = command->where == Command::SystemCall ||
                            (command->background_in_process && !line.process.empty()) ||
-                           command->background_in_shell;
+                           command->background_in_shell || command->board_command ||
+                           !line.redirect.empty();
     if (line.background && !may_go_on)
-        throw ScriptError("only a system call runs in the background");
-    // Before the command maps its buffers in the process.
-    if (command->where == Command::SystemCall)
+        throw ScriptError("'" + line.args[0] +
+                          "' does not run in the background (system calls and board commands do)");
+    // Before the command maps its buffers in the process, or makes the output it redirects.
+    if (command->where == Command::SystemCall || !line.redirect.empty())
         processes_->check_idle(*call.process, line.args[0]);
     else if (command->where == Command::Process)
         processes_->check_alive(*call.process, line.args[0]);
@@ -171,6 +173,9 @@ int Session::run_command(CommandLine &line)
     if (line.redirect.empty())
         return command->run(*this, call);
 
+    // The command's output is the file's: the command runs to its end, and the shell's write of
+    // it is what may go on in the background.
+    call.background = false;
     out.begin_capture();
     int status;
     try {
@@ -180,8 +185,8 @@ int Session::run_command(CommandLine &line)
         throw;
     }
     // As in a shell, the file is created (or emptied) even when the command failed.
-    int written =
-        write_to_file(*this, *call.process, line.redirect, line.append, out.end_capture());
+    int written = write_to_file(*this, *call.process, line.redirect, line.append, out.end_capture(),
+                                line.background);
     return status != 0 ? status : written;
 }
 

@@ -37,6 +37,8 @@ struct Command {
     bool background_in_process = false;
     // A command of the console that may go on in the background ("run PROGRAM &").
     bool background_in_shell = false;
+    // A board command whose code may keep running ("cat /dev/tolm0 &"), in any process.
+    bool board_command = false;
 };
 
 struct CommandGroup {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "commands/applet_options.h"
+#include "commands/console_output.h"
 #include "commands/file_mode.h"
 #include "language/arguments.h"
 #include "commands/commands.h"
@@ -187,50 +188,76 @@ int ls(Session &s, Invocation &call)
 
 constexpr uint32_t chunk = 4096;
 
-// cat's code for one file: open, read into its buffer until the end or an error, close.
-class CatFile : public UserProgram
+// cat's code: for each file, open, read into its buffer until the end or an error, close. What it
+// read and the errors it met are kept in order until they are shown.
+class Cat : public UserProgram
 {
   public:
-    CatFile(Board &board, Pid pid, std::shared_ptr<UserBuffer> buffer, const std::string &path)
-        : buffer_(std::move(buffer)), path_(board, pid, {path})
+    Cat(Board &board, Pid pid, const std::vector<std::string> &paths)
+        : buffer_(board, pid, BufferSpec{}, chunk, ""), paths_(paths), strings_(board, pid, paths)
     {
     }
 
     bool next(Board &, std::optional<long> previous, Syscall &call) override
     {
-        if (!previous) {
-            call = {board_NR_open, {path_[0], static_cast<std::uint32_t>(board_O_RDONLY)}};
+        if (previous) {
+            if (step_ == opening && *previous < 0) {
+                fail("cat: can't open '" + paths_[file_] + "': " + error_text(*previous));
+                file_++;
+                return open_next(call);
+            }
+            if (step_ == opening) {
+                fd_ = static_cast<std::uint32_t>(*previous);
+            } else if (step_ == reading) {
+                std::string part;
+                if (*previous > 0 && buffer_.read(static_cast<size_t>(*previous), part)) {
+                    pieces.push_back({false, part});
+                } else {
+                    if (*previous < 0)
+                        fail("cat: read error: " + error_text(*previous));
+                    step_ = closing;
+                    call = {board_NR_close, {fd_}};
+                    return true;
+                }
+            } else {
+                file_++;
+                return open_next(call);
+            }
+            step_ = reading;
+            call = {board_NR_read, {fd_, buffer_.address(), chunk}};
             return true;
         }
-        if (step_ == closing)
-            return false;
-        if (step_ == opening) {
-            opened = *previous;
-            if (opened < 0)
-                return false;
-        } else {
-            got = *previous;
-            std::string part;
-            if (got > 0 && buffer_->read(static_cast<size_t>(got), part))
-                text += part;
-            else
-                step_ = closing;
-        }
-        if (step_ != closing) {
-            step_ = reading;
-            call = {board_NR_read, {static_cast<std::uint32_t>(opened), buffer_->address(), chunk}};
-        } else {
-            call = {board_NR_close, {static_cast<std::uint32_t>(opened)}};
-        }
-        return true;
+        return open_next(call);
     }
 
-    long opened = 0, got = 0;
-    std::string text;
+    struct Piece {
+        bool error;
+        std::string text;
+    };
+    std::vector<Piece> pieces; // not yet shown
+    int status = 0;
 
   private:
-    std::shared_ptr<UserBuffer> buffer_;
-    UserStrings path_;
+    bool open_next(Syscall &call)
+    {
+        if (file_ >= paths_.size())
+            return false;
+        step_ = opening;
+        call = {board_NR_open, {strings_[file_], static_cast<std::uint32_t>(board_O_RDONLY)}};
+        return true;
+    }
+    void fail(const std::string &message)
+    {
+        pieces.push_back({true, message + "\n"});
+        status = 1;
+    }
+
+    // The buffer too stays with a read that blocks: the kernel fills it when the read goes on.
+    UserBuffer buffer_;
+    std::vector<std::string> paths_;
+    UserStrings strings_;
+    size_t file_ = 0;
+    std::uint32_t fd_ = 0;
     enum { opening, reading, closing } step_ = opening;
 };
 
@@ -238,24 +265,30 @@ int cat(Session &s, Invocation &call)
 {
     if (call.args.size() < 2)
         usage_error(call);
-    // The buffer too stays with a read that blocks: the kernel fills it when the read goes on.
-    auto buffer =
-        std::make_shared<UserBuffer>(s.board(), call.process->pid, BufferSpec{}, chunk, "");
-    int status = 0;
-    for (size_t i = 1; i < call.args.size(); i++) {
-        const std::string &path = call.args[i];
-        auto file = std::make_shared<CatFile>(s.board(), call.process->pid, buffer, path);
-        s.processes().run(*call.process, "cat", file);
-        s.out.out(file->text);
-        if (file->opened < 0) {
-            s.out.err("cat: can't open '" + path + "': " + error_text(file->opened) + "\n");
-            status = 1;
-        } else if (file->got < 0) {
-            s.out.err("cat: read error: " + error_text(file->got) + "\n");
-            status = 1;
+    std::vector<std::string> paths(call.args.begin() + 1, call.args.end());
+    // The code, once made in the process that runs it.
+    auto cat = std::make_shared<std::shared_ptr<Cat>>();
+    BoardCommand command;
+    command.name = "cat";
+    command.make = [&s, paths, cat](Pid pid) {
+        *cat = std::make_shared<Cat>(s.board(), pid, paths);
+        return *cat;
+    };
+    command.own_process = true;
+    command.show = [&s, cat](const std::string &prefix, bool going_on) {
+        Cat &program = **cat;
+        for (const Cat::Piece &piece : program.pieces) {
+            if (piece.error)
+                s.out.err(prefix + piece.text);
+            else if (going_on)
+                show_process_text(s.out, prefix, piece.text);
+            else
+                s.out.out(piece.text);
         }
-    }
-    return status;
+        program.pieces.clear();
+    };
+    command.done = [cat] { return (*cat)->status; };
+    return s.processes().run(*call.process, std::move(command), call.background);
 }
 
 const Command commands[] = {
@@ -268,7 +301,8 @@ const Command commands[] = {
     {"ls", "ls [-1adl] [PATH]...",
      "list directories sorted by name (-a: with dot names, -d: not their contents, -l: long)",
      Command::Shell, ls},
-    {"cat", "cat FILE...", "print files", Command::Process, cat},
+    {"cat", "cat FILE... [&]", "print files (&: in the background, as it reads)", Command::Process,
+     cat, false, false, true},
 };
 
 } // namespace

@@ -72,13 +72,15 @@ int insmod(Session &s, Invocation &call)
     // The board loads its own copy of a module of the build (the same file on the emulated board).
     const std::string on_board =
         given.find('/') != std::string::npos ? given : s.board().module_path(without_ko(given));
-    long result =
-        run_one_call(s, *call.process, "insmod", board_NR_init_module, {on_board, params});
-    if (result < 0) {
-        s.out.err("insmod: can't insert '" + given + "': " + module_error(-result) + "\n");
-        return 1;
-    }
-    return 0;
+    return run_one_command(
+        s, *call.process, "insmod", board_NR_init_module, {on_board, params}, {},
+        [&s, given](long result) {
+            if (result >= 0)
+                return 0;
+            s.out.err("insmod: can't insert '" + given + "': " + module_error(-result) + "\n");
+            return 1;
+        },
+        call.background);
 }
 
 // A file name gives its module: no directory, no ".ko", '-' read as '_'.
@@ -106,12 +108,19 @@ int rmmod(Session &s, Invocation &call)
         flags |= board_O_TRUNC;
     for (const std::string &given : options.operands) {
         const std::string name = module_name(given);
-        long result =
-            run_one_call(s, *call.process, "rmmod", board_NR_delete_module, {name}, {flags});
-        if (result < 0) {
-            s.out.err("rmmod: can't unload module '" + name + "': " + module_error(-result) + "\n");
-            return 1;
-        }
+        int status = run_one_command(
+            s, *call.process, "rmmod", board_NR_delete_module, {name}, {flags},
+            [&s, name](long result) {
+                if (result >= 0)
+                    return 0;
+                s.out.err("rmmod: can't unload module '" + name + "': " + module_error(-result) +
+                          "\n");
+                return 1;
+            },
+            call.background);
+        // An unload that waits goes on; the names after it wait for the command's next run.
+        if (status != 0 || call.process->running)
+            return status;
     }
     return 0;
 }
@@ -253,11 +262,17 @@ int modprobe_load(Session &s, Invocation &call, const std::shared_ptr<const Modu
     for (size_t i = 2; i < call.args.size(); i++)
         params += (i > 2 ? " " : "") + call.args[i];
     auto load = std::make_shared<ModprobeLoad>(call.process->pid, deps, name, params);
-    s.processes().run(*call.process, "modprobe", load);
-    if (load->error.empty())
-        return 0;
-    s.out.err("modprobe: " + load->error + "\n");
-    return 1;
+    BoardCommand command;
+    command.name = "modprobe";
+    command.program = load;
+    command.show = [](const std::string &, bool) {};
+    command.done = [&s, load] {
+        if (load->error.empty())
+            return 0;
+        s.out.err("modprobe: " + load->error + "\n");
+        return 1;
+    };
+    return s.processes().run(*call.process, std::move(command), call.background);
 }
 
 // modprobe -r NAME...: unloads each NAME that is loaded, then what it used that nothing uses any
@@ -273,11 +288,19 @@ int modprobe_remove(Session &s, Invocation &call, const ModuleDeps &deps)
             return 1;
         }
         auto unload = std::make_shared<ModprobeRemove>(call.process->pid, name);
-        s.processes().run(*call.process, "modprobe", unload);
-        if (!unload->error.empty()) {
+        BoardCommand command;
+        command.name = "modprobe";
+        command.program = unload;
+        command.show = [](const std::string &, bool) {};
+        command.done = [&s, unload] {
+            if (unload->error.empty())
+                return 0;
             s.out.err("modprobe: " + unload->error + "\n");
             return 1;
-        }
+        };
+        int status = s.processes().run(*call.process, std::move(command), call.background);
+        if (status != 0 || call.process->running)
+            return status;
     }
     return 0;
 }
@@ -297,14 +320,14 @@ int modprobe(Session &s, Invocation &call)
 
 const Command commands[] = {
     {"insmod", "insmod FILE [NAME=VALUE]...", "load a module (FILE by name: one of the build's)",
-     Command::Process, insmod},
+     Command::Process, insmod, false, false, true},
     {"rmmod", "rmmod [-wf] NAME...", "unload modules (-w: wait until they are unused, -f: force)",
-     Command::Process, rmmod},
+     Command::Process, rmmod, false, false, true},
     {"lsmod", "lsmod", "list the loaded modules, their use counts and users", Command::Shell,
      lsmod},
     {"modprobe", "modprobe [-r] NAME [NAME=VALUE]...",
      "load a module of the build and what it needs (-r: unload it and what it alone used)",
-     Command::Process, modprobe},
+     Command::Process, modprobe, false, false, true},
     {"modinfo", "modinfo FILE...", "show a module file's licence, description and parameters",
      Command::Shell, modinfo},
 };

@@ -14,6 +14,7 @@
 #include "commands/flags.h"
 #include "language/numbers.h"
 #include "commands/processes.h"
+#include "commands/strace_args.h"
 #include "session.h"
 #include "commands/tolm_control.h"
 #include "sweep/message_ledger.h"
@@ -27,22 +28,10 @@ namespace tolmsh
 namespace
 {
 
-// A pointer as strace shows it.
-std::string address_text(UserAddr addr)
-{
-    return addr == 0 ? "NULL" : hex(addr);
-}
-
-// How a buffer the process passes is shown: the bytes in it, or its address when the process
-// cannot read them. As strace, only the bytes shown are read: a huge count costs nothing, and
-// what follows them need not be readable.
+// How a buffer the process passes is shown, at the session's strsize.
 std::string shown_bytes(const Session &s, const UserBuffer &b, size_t n)
 {
-    std::string bytes;
-    const size_t shown = std::min(n, s.options.strsize);
-    if (!b.read(shown, bytes))
-        return address_text(b.address());
-    return quote_text(bytes, s.options.strsize) + (n > shown ? "..." : "");
+    return shown_bytes(b, n, s.options.strsize);
 }
 
 std::string dump_of(const Session &s, const UserBuffer &b, long n)
@@ -230,22 +219,6 @@ int lseek_call(Session &s, Invocation &call)
                   whence >= 0 && whence < 3 ? whences[whence] : std::to_string(whence)};
     sc.enter = syscall_of(board_NR_lseek, {word(fd), word(offset), word(whence)});
     return make_call(s, call, std::move(sc));
-}
-
-std::string pollfds_text(const std::vector<PollFd> &fds, bool revents)
-{
-    std::string out = "[";
-    bool first = true;
-    for (const PollFd &p : fds) {
-        if (revents && p.revents == 0)
-            continue;
-        if (!first)
-            out += ", ";
-        first = false;
-        out += "{fd=" + std::to_string(p.fd) + (revents ? ", revents=" : ", events=") +
-               poll_events_string(static_cast<uint16_t>(revents ? p.revents : p.events)) + "}";
-    }
-    return out + "]";
 }
 
 int poll_call(Session &s, Invocation &call)

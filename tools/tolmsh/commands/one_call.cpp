@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "language/script_error.h"
+
 #include "commands/processes.h"
 #include "commands/user_buffer.h"
 #include "session.h"
@@ -46,14 +48,42 @@ class OneCall : public UserProgram
 
 } // namespace
 
+int run_one_command(Session &s, Process &p, const std::string &what, int number,
+                    const std::vector<std::string> &strings,
+                    std::initializer_list<std::uint32_t> words, std::function<int(long)> done,
+                    bool background)
+{
+    s.processes().check_idle(p, what);
+    auto program = std::make_shared<OneCall>(s.board(), p.pid, number, strings, words);
+    BoardCommand command;
+    command.name = what;
+    command.program = program;
+    command.show = [](const std::string &, bool) {};
+    command.done = [program, done = std::move(done)] { return done(program->result); };
+    return s.processes().run(p, std::move(command), background);
+}
+
 long run_one_call(Session &s, Process &p, const std::string &what, int number,
                   const std::vector<std::string> &strings,
                   std::initializer_list<std::uint32_t> words)
 {
-    s.processes().check_idle(p, what);
-    auto program = std::make_shared<OneCall>(s.board(), p.pid, number, strings, words);
-    s.processes().run(p, what, program);
-    return program->result;
+    // Shared with the command's code, which may return after this frame is gone.
+    struct Taken {
+        long result = 0;
+        bool returned = false;
+    };
+    auto taken = std::make_shared<Taken>();
+    run_one_command(
+        s, p, what, number, strings, words,
+        [taken](long result) {
+            taken->result = result;
+            taken->returned = true;
+            return result < 0 ? 1 : 0;
+        },
+        false);
+    if (!taken->returned)
+        throw ScriptError(what + " is blocked in the kernel");
+    return taken->result;
 }
 
 } // namespace tolmsh

@@ -5,6 +5,7 @@
 // rmmod): the strings in the process's memory, then the call.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ struct Process;
 long run_one_call(Session &s, Process &p, const std::string &what, int number,
                   const std::vector<std::string> &strings,
                   std::initializer_list<std::uint32_t> words = {});
+
+// The same as a board command that may go on (insmod, rmmod -w): done gets the call's result once
+// it returned, shows the command's messages and gives its status. Returns the command's status.
+int run_one_command(Session &s, Process &p, const std::string &what, int number,
+                    const std::vector<std::string> &strings,
+                    std::initializer_list<std::uint32_t> words, std::function<int(long)> done,
+                    bool background);
 
 } // namespace tolmsh
 

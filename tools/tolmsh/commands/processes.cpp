@@ -1,13 +1,18 @@
 #include "commands/processes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "board_stuck.h"
 #include "language/script_error.h"
 #include "language/numbers.h"
 #include "session.h"
 #include "commands/signal_numbers.h"
+#include "terminal/prompt_signals.h"
+
+#include "board/board_numbers.h"
 
 namespace tolmsh
 {
@@ -117,27 +122,126 @@ void ProcessTable::show_end(Process &p)
         show(p, "+++ exited with " + std::to_string(end->status) + " +++");
 }
 
-void ProcessTable::run(Process &p, const std::string &what, std::shared_ptr<UserProgram> program)
+int ProcessTable::run(Process &p, BoardCommand command, bool background)
 {
-    check_idle(p, what);
+    check_idle(p, command.name);
     Board &board = session_.board();
+    std::unique_ptr<Process> child;
+    Process *runner = &p;
+    if (command.own_process && &p == &shell()) {
+        child = std::make_unique<Process>();
+        child->name = command.name;
+        child->command_child = true;
+        try {
+            child->pid = board.spawn(command.name, p.pid);
+        } catch (const BoardError &e) {
+            throw ScriptError(command.name + ": " + e.what());
+        }
+        runner = child.get();
+    }
     try {
-        board.start(p.pid, program);
+        if (command.make)
+            command.program = command.make(runner->pid);
+        board.start(runner->pid, command.program);
     } catch (const BoardError &e) {
-        throw ScriptError(what + ": " + e.what());
+        if (child)
+            board.exit_process(child->pid, 1);
+        throw ScriptError(command.name + ": " + e.what());
+    } catch (...) {
+        if (child)
+            board.exit_process(child->pid, 1);
+        throw;
     }
     board.settle();
-    if (!board.take_end(p.pid)) {
-        p.running = true;
-        p.command = what;
-        p.program = std::move(program);
-        session_.show_kernel_log();
-        check_board_stuck(*this);
-        throw ScriptError(what + " is blocked in the kernel");
-    }
+    std::optional<Outcome> end = board.take_end(runner->pid);
     session_.show_kernel_log();
-    show_caught(p);
-    show_end(p);
+    if (end) {
+        command.show("", false);
+        int status = end->killed() ? 128 + end->signal : command.done();
+        if (child) {
+            board.exit_process(child->pid, status);
+            board.settle();
+            session_.show_kernel_log();
+        } else {
+            show_caught(p);
+            show_end(p);
+        }
+        return status;
+    }
+    // It waits in the kernel: from here on it goes on past the line, as a process of the session.
+    if (child)
+        processes_.push_back(std::move(child));
+    Process &r = *runner;
+    r.running = true;
+    r.command = command.name;
+    r.board_command = std::make_unique<BoardCommand>(std::move(command));
+    check_board_stuck(*this);
+    const bool output_needed = session_.out.capturing();
+    if (output_needed && !session_.interactive())
+        throw ScriptError(r.command + " is blocked in the kernel");
+    r.board_command->output_taken = output_needed && !background;
+    show_output(r);
+    show_caught(r);
+    if (background)
+        return 0;
+    return wait_foreground(r);
+}
+
+int ProcessTable::wait_foreground(Process &r)
+{
+    // A script has no terminal to wait at: its next line runs while the command waits, and the
+    // command's end shows when it comes.
+    if (!session_.interactive())
+        return 0;
+    Board &board = session_.board();
+    while (r.running && !r.ended && !ending_signal()) {
+        if (interrupt_pending()) {
+            clear_interrupt();
+            board.kill(r.pid, board_SIGINT);
+            board.settle();
+            if (&r == &shell() && r.running) {
+                // The interactive shell ignores SIGINT: the command it runs itself cannot be
+                // stopped so, and goes on without holding the prompt.
+                session_.out.err("tolmsh: sh ignores SIGINT; its " + r.command +
+                                 " goes on in the background\n");
+                r.board_command->output_taken = false;
+                return 130;
+            }
+        }
+        session_.follow_real_time();
+        session_.report();
+        if (r.running && !r.ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (r.board_command)
+        r.board_command->output_taken = false; // the session ends
+    std::optional<Outcome> end = board.termination(r.pid);
+    if (end && end->killed())
+        return 128 + end->signal;
+    return r.command_status;
+}
+
+void ProcessTable::show_output(Process &p)
+{
+    BoardCommand &c = *p.board_command;
+    if (c.output_taken)
+        c.show("", false);
+    else
+        c.show(prefix(p), true);
+}
+
+void ProcessTable::command_done(Process &p, const Outcome &end)
+{
+    BoardCommand &c = *p.board_command;
+    show_output(p);
+    if (end.killed() || end.exited)
+        p.command_status = end.killed() ? 128 + end.signal : end.status;
+    else
+        p.command_status = c.done();
+    if (p.command_child && !end.killed() && !end.exited) {
+        session_.board().exit_process(p.pid, p.command_status);
+        session_.board().settle();
+    }
 }
 
 void ProcessTable::finish(Process &p, long result, bool resumed)
@@ -207,6 +311,8 @@ void ProcessTable::report()
         if (p.ended)
             continue;
         show_caught(p);
+        if (p.running && p.board_command)
+            show_output(p);
         std::optional<Outcome> end;
         if (p.running && (end = session_.board().take_end(p.pid))) {
             const Outcome &o = *end;
@@ -219,9 +325,11 @@ void ProcessTable::report()
                 show(p, interrupted_line(p.call->text));
             else if (p.call)
                 finish(p, o.value, true);
+            else if (p.board_command)
+                command_done(p, o);
             p.call.reset();
             p.command.clear();
-            p.program.reset();
+            p.board_command.reset();
         }
         show_end(p);
     }

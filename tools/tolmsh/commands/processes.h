@@ -36,17 +36,41 @@ struct SystemCall {
     bool ends_process = false;            // exit: the process's end is the call's end
 };
 
+// A board command's code as it goes on in a process (cat, a redirection, insmod ...): its program,
+// and what the command shows as it goes and once it is done, which may be after the line that
+// began it.
+struct BoardCommand {
+    std::string name; // "cat"
+    std::shared_ptr<UserProgram> program;
+    // When set, makes the program in the process that runs it (a child's memory is its own),
+    // in place of program.
+    std::function<std::shared_ptr<UserProgram>(Pid pid)> make;
+    // Shows what the code printed since the last call (cat: the bytes it read, its errors). While
+    // the command holds the line that began it, prefix is "" and the text is the line's output;
+    // once it goes on past that line, its text shows with the process's prefix as it comes.
+    std::function<void(const std::string &prefix, bool going_on)> show;
+    // Once the code is done by itself: the command's messages, and its status.
+    std::function<int()> done;
+    // Begun from the shell, it runs in a child of the shell's own, named after the command, as
+    // busybox's sh forks one for an applet: the shell stays usable while it goes on.
+    bool own_process = false;
+    // The line that began it takes its output ($(command), a redirection) while it waits for it.
+    bool output_taken = false;
+};
+
 struct Process {
     std::string name;
     Pid pid = 0;
     bool ended = false; // its end was shown: "+++ exited with 0 +++"
 
     // What it runs: a system call started in the background (or one that blocked in the
-    // foreground), or a board command that blocked ("cat").
+    // foreground), or a board command that goes on past its line ("cat").
     bool running = false;
     std::unique_ptr<SystemCall> call;
     std::string command;
-    std::shared_ptr<UserProgram> program; // that command's code, kept until it ends
+    std::unique_ptr<BoardCommand> board_command; // that command's code, kept until it ends
+    bool command_child = false; // a child made for the command: it exits when the command is done
+    int command_status = 0;     // the command's status once it was done
     // What a process whose code is still going on is in: its call's name, or the command's.
     const std::string &busy_in() const { return call ? call->text.name : command; }
 };
@@ -65,10 +89,14 @@ class ProcessTable
     Process &create(const std::string &name, Process *parent);
     const std::vector<std::unique_ptr<Process>> &all() const { return processes_; }
 
-    // Runs a board command's program in the process and waits for it. Throws ScriptError when
-    // the process cannot run it or it stays blocked in the kernel; blocked, it goes on after the
-    // command has returned, and the process keeps it until it ends.
-    void run(Process &p, const std::string &what, std::shared_ptr<UserProgram> program);
+    // Runs a board command's code in the process (or a child of the shell's) and returns its
+    // status. Code that waits in the kernel goes on: in the background the line returns at once;
+    // in the foreground at the prompt the console waits for its end, and ^C sends it SIGINT; in
+    // a script the next line runs while it waits. Its output shows as it comes, and its end when
+    // it comes. A command killed by a signal has the status 128 + the signal. Throws ScriptError
+    // when the process cannot run it, and when its output is taken for the line ($(command), a
+    // redirection) and it waits in a script, where nothing could end it before the line needs it.
+    int run(Process &p, BoardCommand command, bool background);
 
     // Makes a system call in the process and shows it. In the background it shows
     // "<unfinished ...>" and goes on; its end is shown after a later command. A call in the
@@ -90,6 +118,13 @@ class ProcessTable
     int set_signal_action(Process &p, int sig, Disposition disposition);
 
   private:
+    // The console waits at the prompt for a command in the foreground: ^C sends it SIGINT.
+    int wait_foreground(Process &p);
+    // What a board command that went on printed since: the line's output while the line takes it,
+    // else shown with the process's prefix.
+    void show_output(Process &p);
+    // A board command that went on and is done now: its messages, and the child's exit.
+    void command_done(Process &p, const Outcome &end);
     void show(const Process &p, const std::string &line);
     void show_caught(Process &p);
     // Shows the call that returned (resumed: after "<unfinished ...>") and keeps its result.

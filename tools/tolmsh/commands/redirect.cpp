@@ -72,20 +72,27 @@ class Redirection : public UserProgram
 } // namespace
 
 int write_to_file(Session &s, Process &p, const std::string &path, bool append,
-                  const std::string &text)
+                  const std::string &text, bool background)
 {
     int flags = board_O_WRONLY | board_O_CREAT | (append ? board_O_APPEND : board_O_TRUNC);
     auto r = std::make_shared<Redirection>(s.board(), p.pid, path, flags, text, s.messages);
-    s.processes().run(p, "sh", r);
-    if (r->opened < 0) {
-        s.out.err("sh: can't create " + path + ": " + error_text(r->opened) + "\n");
-        return 1;
-    }
-    if (r->written < 0) {
-        s.out.err("sh: write error: " + error_text(r->written) + "\n");
-        return 1;
-    }
-    return 0;
+    BoardCommand command;
+    command.name = "sh";
+    command.program = r;
+    // Its errors are all it shows, once it is done.
+    command.show = [](const std::string &, bool) {};
+    command.done = [&s, r, path] {
+        if (r->opened < 0) {
+            s.out.err("sh: can't create " + path + ": " + error_text(r->opened) + "\n");
+            return 1;
+        }
+        if (r->written < 0) {
+            s.out.err("sh: write error: " + error_text(r->written) + "\n");
+            return 1;
+        }
+        return 0;
+    };
+    return s.processes().run(p, std::move(command), background);
 }
 
 } // namespace tolmsh

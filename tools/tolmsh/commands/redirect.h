@@ -12,10 +12,11 @@ namespace tolmsh
 class Session;
 struct Process;
 
-// Opens the file for writing (created, truncated unless appending) and writes the text in one
-// write; errors are shown as the shell shows them. Returns the command's status.
+// Opens the file for writing (created, truncated unless appending) and writes the text, again
+// after a short write; errors are shown as the shell shows them. A write that waits in the kernel
+// goes on as a board command does (in the background with '&'). Returns the command's status.
 int write_to_file(Session &s, Process &p, const std::string &path, bool append,
-                  const std::string &text);
+                  const std::string &text, bool background);
 
 } // namespace tolmsh
 

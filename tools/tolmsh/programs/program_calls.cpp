@@ -7,6 +7,7 @@
 
 #include "commands/file_status.h"
 #include "commands/flags.h"
+#include "commands/strace_args.h"
 #include "commands/tolm_control.h"
 #include "commands/user_buffer.h"
 #include "language/escape.h"
@@ -24,11 +25,6 @@ namespace
 
 using board_call::Request;
 
-std::string address_text(UserAddr addr)
-{
-    return addr == 0 ? "NULL" : hex(addr);
-}
-
 // The buffer of a call: as many bytes as the program may use (the page after them unmapped), or
 // the null pointer it passed.
 std::shared_ptr<UserBuffer> program_buffer(Session &s, Process &p, const Request &rq,
@@ -44,15 +40,6 @@ std::shared_ptr<UserBuffer> program_buffer(Session &s, Process &p, const Request
     }
     return std::make_shared<UserBuffer>(s.board(), p.pid, spec, usable < size ? usable : size,
                                         data);
-}
-
-std::string bytes_text(const Session &s, const UserBuffer &b, size_t n)
-{
-    std::string bytes;
-    const size_t shown = std::min(n, s.options.strsize);
-    if (!b.read(shown, bytes))
-        return address_text(b.address());
-    return quote_text(bytes, s.options.strsize) + (n > shown ? "..." : "");
 }
 
 // What the buffer holds now, as far as the program may see it.
@@ -173,8 +160,9 @@ SystemCall read_call(Session &s, Process &p, const Request &rq, CallReply reply)
     sc.text.has_out = true;
     sc.enter = {board_NR_read, {word(fd), addr, count}};
     sc.leave = [&s, buffer, count, usable, reply](long result, CallText &text, std::string &) {
-        text.out = {result >= 0 ? bytes_text(s, *buffer, static_cast<size_t>(result))
-                                : address_text(buffer->address()),
+        text.out = {result >= 0
+                        ? shown_bytes(*buffer, static_cast<size_t>(result), s.options.strsize)
+                        : address_text(buffer->address()),
                     std::to_string(count)};
         size_t back = result > 0 ? std::min<size_t>(static_cast<size_t>(result), usable) : 0;
         reply(result, contents(*buffer, back));
@@ -192,7 +180,8 @@ SystemCall write_call(Session &s, Process &p, const Request &rq, const std::stri
     const UserAddr addr = buffer->address();
     SystemCall sc;
     sc.text.name = "write";
-    sc.text.in = {std::to_string(fd), bytes_text(s, *buffer, count), std::to_string(count)};
+    sc.text.in = {std::to_string(fd), shown_bytes(*buffer, count, s.options.strsize),
+                  std::to_string(count)};
     sc.enter = {board_NR_write, {word(fd), addr, count}};
     sc.leave = [reply](long result, CallText &, std::string &) { reply(result, ""); };
     sc.buffer = buffer;
@@ -300,17 +289,7 @@ std::string entries_text(const std::string &bytes, bool revents)
     std::vector<PollFd> fds(bytes.size() / sizeof(PollFd));
     if (!fds.empty())
         memcpy(fds.data(), bytes.data(), fds.size() * sizeof(PollFd));
-    std::string out = "[";
-    bool first = true;
-    for (const PollFd &f : fds) {
-        if (revents && f.revents == 0)
-            continue;
-        out += first ? "" : ", ";
-        first = false;
-        out += "{fd=" + std::to_string(f.fd) + (revents ? ", revents=" : ", events=") +
-               poll_events_string(static_cast<std::uint16_t>(revents ? f.revents : f.events)) + "}";
-    }
-    return out + "]";
+    return pollfds_text(fds, revents);
 }
 
 SystemCall poll_call(Session &s, Process &p, const Request &rq, const std::string &entries,

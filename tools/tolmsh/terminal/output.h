@@ -33,6 +33,7 @@ class Output
     // While a capture is open, standard output text goes into it; captures nest.
     void begin_capture();
     std::string end_capture();
+    bool capturing() const { return !captures_.empty(); }
 
     // Called before text reaches the terminal, so a line editor can clear its prompt line.
     void set_before_write(std::function<void()> hook) { before_write_ = std::move(hook); }

@@ -225,6 +225,33 @@ TEST_F(PromptTest, InterruptEndsAProgramRunningItsOwnCode)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+TEST_F(PromptTest, InterruptEndsABoardCommandWaitingInTheForeground)
+{
+    Prompt p(home);
+    ASSERT_TRUE(p.started());
+    p.expect(prompt);
+    for (const char *line : {"insmod board_events.ko\r", "insmod tolm.ko\r",
+                             "mknod /dev/tolm0 c $(cat /proc/driver/tolm) 0\r"}) {
+        p.type(line);
+        p.expect(prompt);
+    }
+    // cat holds the prompt while it waits on the message channel, and shows what it read so far.
+    p.type("cat /proc/driver/tolm /dev/tolm0\r");
+    p.expect("[cat] 254");
+    p.type("\003");
+    p.expect("[cat] +++ killed by SIGINT +++\r\n");
+    p.expect(prompt);
+    p.type("echo $?\r");
+    p.expect("\r\n130\r\n");
+    p.expect(prompt);
+    p.type("ps\r");
+    std::string shown = p.expect(prompt);
+    EXPECT_EQ(shown.find(" cat\r\n"), std::string::npos) << shown;
+    p.type("exit\r");
+    int status = p.wait_end();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(PromptTest, ALineWiderThanTheTerminalEditsAndRuns)
 {
     Prompt p(home, 40);

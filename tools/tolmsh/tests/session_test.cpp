@@ -55,8 +55,8 @@ TEST_F(SessionTest, ConsoleErrorsSayWhatIsWrong)
         {"frobnicate", "unknown command 'frobnicate'"},
         {"reader: read 3 64", "no process 'reader'"},
         {"sh: proc a", "'proc' is a command of the console, not of a process"},
-        {"ls &", "only a system call runs in the background"},
-        {"exit 0 &", "only a system call runs in the background"},
+        {"ls &", "'ls' does not run in the background (system calls and board commands do)"},
+        {"exit 0 &", "'exit' does not run in the background (system calls and board commands do)"},
         {"x = ls", "'ls' has no result to keep in a variable"},
         {"echo $undefined", "undefined variable 'undefined'"},
         {"read 3", "usage: read FD COUNT [buf=KIND] [fill=BYTE]"},
@@ -194,9 +194,10 @@ std::string error_in(Session &session, Output &output, const std::string &line)
     return error;
 }
 
-// A board command that blocks returns with an error while its code goes on in its process, and
-// what that code works on (its buffer, its path, what it has read) outlives the command. In each
-// case the line after the one that blocks wakes the command's code over the command's gone frame.
+// A board command whose output the line takes (here, as in a $(command)) and that blocks in a
+// script returns with an error while its code goes on in its process, and what that code works
+// on (its buffer, its path, what it has read) outlives the command. In each case the line after
+// the one that blocks wakes the command's code over the command's gone frame.
 TEST(BlockedCommand, GoesOnWithItsOwnStateAfterItReturned)
 {
     struct Case {
