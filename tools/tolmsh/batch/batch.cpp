@@ -31,8 +31,17 @@ constexpr unsigned long stuck_seconds = 10;
 bool kernel_report(const std::string &text)
 {
     static const char *const marks[] = {
-        "BUG:", "WARNING:", "INFO:", "ODEBUG", "corruption", "slab error", "hung task",
-        "soft lockup", "Oops", "kernel BUG at", "Unable to handle kernel",
+        "BUG:",
+        "WARNING:",
+        "INFO:",
+        "ODEBUG",
+        "corruption",
+        "slab error",
+        "hung task",
+        "soft lockup",
+        "Oops",
+        "kernel BUG at",
+        "Unable to handle kernel",
     };
     for (const char *m : marks)
         if (text.find(m) != std::string::npos)

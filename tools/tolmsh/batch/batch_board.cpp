@@ -6,7 +6,8 @@
 namespace tolmsh
 {
 
-template <typename F, typename R> R BatchBoard::guard(F f, R fallback)
+template <typename F, typename R>
+R BatchBoard::guard(F f, R fallback)
 {
     if (gone_)
         return fallback;
@@ -18,7 +19,8 @@ template <typename F, typename R> R BatchBoard::guard(F f, R fallback)
     }
 }
 
-template <typename F> void BatchBoard::guard(F f)
+template <typename F>
+void BatchBoard::guard(F f)
 {
     guard([&] { return f(), 0; }, 0);
 }

@@ -73,8 +73,10 @@ class BatchBoard : public Board
 
   private:
     // Runs f on the board; once the board is gone, gives fallback instead of asking it.
-    template <typename F, typename R> R guard(F f, R fallback);
-    template <typename F> void guard(F f);
+    template <typename F, typename R>
+    R guard(F f, R fallback);
+    template <typename F>
+    void guard(F f);
 
     Board &b_;
     std::vector<std::string> left_;
