@@ -87,7 +87,12 @@ class Helper
     UserAddr page_ = 0;
 };
 
-constexpr Pid init_pid = 1;
+// The real board's first process (its agent), which nothing ends; the emulated board has none,
+// and its pid 1 is the first session's shell.
+bool is_init(const ProcessInfo &p)
+{
+    return p.pid == 1 && p.name == "init";
+}
 
 bool is_dir(unsigned mode)
 {
@@ -133,7 +138,7 @@ void kill_processes(Board &board, std::vector<std::string> &left)
 {
     std::vector<ProcessInfo> killed;
     for (const ProcessInfo &p : board.processes())
-        if (!p.kernel_thread && p.pid != init_pid && board.kill(p.pid, board_SIGKILL) == 0)
+        if (!p.kernel_thread && !is_init(p) && board.kill(p.pid, board_SIGKILL) == 0)
             killed.push_back(p);
     if (killed.empty())
         return;
