@@ -47,12 +47,18 @@ function(add_board_scenarios root filecheck)
     if(missing)
         return()
     endif()
-    # A scenario that stops the board, in a batch of its own through the console: its boot ends
-    # within seconds, the scenario named with its line, and the next boot runs the one after it.
+    # A scenario that stops the board, in a run of its own after the others: its boot ends
+    # within seconds, the scenario named with its call.
     add_test(NAME realboard/stopped-board
              COMMAND ${CMAKE_SOURCE_DIR}/tests/realboard/stopped-board.sh
-                     ${CMAKE_BINARY_DIR}/realboard-stopped ${TOLM_RUN} $<TARGET_FILE:tolmsh>)
-    set_tests_properties(realboard/stopped-board PROPERTIES FIXTURES_REQUIRED real_kernel_modules
-        TIMEOUT 300
+                     ${CMAKE_BINARY_DIR}/realboard-stopped $<TARGET_FILE:boardrun>)
+    set_tests_properties(realboard/stopped-board PROPERTIES FIXTURES_REQUIRED realboard TIMEOUT 300
+                         ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
+    # The same through the console's batch: named with its line, the next boot runs the rest.
+    add_test(NAME realboard/stopped-board-console
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/realboard/stopped-board-console.sh
+                     ${CMAKE_BINARY_DIR}/realboard-stopped-console ${TOLM_RUN} $<TARGET_FILE:tolmsh>)
+    set_tests_properties(realboard/stopped-board-console PROPERTIES
+        FIXTURES_REQUIRED real_kernel_modules TIMEOUT 300
         ENVIRONMENT "TOLM_BOARD_AGENT=$<TARGET_FILE:board-agent>;TOLM_BOARD_MODULES=${CMAKE_BINARY_DIR}/real-kernel-modules/board:${CMAKE_BINARY_DIR}/real-kernel-modules/test")
 endfunction()
