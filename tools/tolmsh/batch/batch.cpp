@@ -187,7 +187,7 @@ int run_batch(const std::string &kernel, const std::string &outdir,
             return exit_script_error;
         }
         try {
-            stop_when_stuck(*board, stuck_seconds);
+            prepare_real_board(*board, stuck_seconds);
         } catch (const BoardError &e) {
             std::fprintf(stderr, "tolmsh: %s\n", e.what());
             return exit_script_error;

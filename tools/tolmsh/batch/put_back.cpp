@@ -124,7 +124,7 @@ void remove_under(Helper &h, const std::string &dir, const std::vector<std::stri
 
 } // namespace
 
-void stop_when_stuck(Board &board, unsigned long seconds)
+void prepare_real_board(Board &board, unsigned long seconds)
 {
     if (board.emulated())
         return;
@@ -132,6 +132,9 @@ void stop_when_stuck(Board &board, unsigned long seconds)
     Helper h(board, "sysctl");
     h.write_file("/proc/sys/kernel/softlockup_panic", "1\n");
     h.write_file("/proc/sys/kernel/panic", "1\n");
+    // The kernel's messages stay in its log, off the console that processes write to (as
+    // dmesg -n 1 keeps them).
+    h.write_file("/proc/sys/kernel/printk", "1\n");
 }
 
 void kill_processes(Board &board, std::vector<std::string> &left)

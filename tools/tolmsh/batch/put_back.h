@@ -12,9 +12,10 @@ namespace tolmsh
 
 class Board;
 
-// Code that keeps a real board's CPU for that long panics its kernel, which reboots, ending the
-// boot (the board's emulator does not restart it): the host then sees the board gone.
-void stop_when_stuck(Board &board, unsigned long seconds);
+// A real board for a batch: kernel code that keeps its CPU for that long panics the kernel, which
+// reboots, ending the boot (the board's emulator does not restart it), so the host sees the board
+// gone; the kernel's messages stay off the console.
+void prepare_real_board(Board &board, unsigned long seconds);
 // Kills every user process but init; what stays is named in left ("process 12 (sh) will not
 // end").
 void kill_processes(Board &board, std::vector<std::string> &left);
