@@ -127,18 +127,13 @@ struct board_termios {
 };
 #define TCGETS 0x540d
 #define TCSETS 0x540e
-/* The serial port's settings as TIOCGSERIAL gives them: type, line, port, irq, flags, ... */
-#define TIOCGSERIAL       0x5484
-#define TIOCSSERIAL       0x5485
-#define SERIAL_FLAGS_WORD 4
-#define ASYNC_LOW_LATENCY 0x2000
-#define VMIN              4
-#define VTIME             5
-#define CSIZE             0x0030
-#define CS8               0x0030
-#define PARENB            0x0100
-#define CREAD             0x0080
-#define CLOCAL            0x0800
+#define VMIN   4
+#define VTIME  5
+#define CSIZE  0x0030
+#define CS8    0x0030
+#define PARENB 0x0100
+#define CREAD  0x0080
+#define CLOCAL 0x0800
 
 #define PROT_READ     1
 #define PROT_WRITE    2

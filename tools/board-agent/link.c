@@ -25,13 +25,6 @@ long link_open(const char *path)
     r = sys_ioctl((int)fd, TCSETS, (unsigned long)&t);
     if (r < 0)
         return r;
-    /* Otherwise the tty layer hands what the port received to the reader a tick later: every
-     * request would wait 10 ms for it. */
-    static uint32_t serial[32];
-    if (sys_ioctl((int)fd, TIOCGSERIAL, (unsigned long)serial) == 0) {
-        serial[SERIAL_FLAGS_WORD] |= ASYNC_LOW_LATENCY;
-        sys_ioctl((int)fd, TIOCSSERIAL, (unsigned long)serial);
-    }
     port = (int)fd;
     return 0;
 }
