@@ -35,7 +35,17 @@ endfunction()
 
 # add_board_scenarios(ROOT FILECHECK SCENARIO...): SCENARIOs are paths relative to ROOT.
 function(add_board_scenarios root filecheck)
-    real_kernel_scenarios(board_scenarios ${root} ${ARGN})
+    real_kernel_scenarios(marked ${root} ${ARGN})
+    set(board_scenarios "")
+    foreach(rel ${marked})
+        # boardrun runs no board programs, and its own reading of the console's commands
+        # differs from the console's (mkdir -p, rm -f, O_LARGEFILE, FIGETBSZ, the log at the
+        # end): the console runs those scripts on the real kernel itself (realkernel/NAME).
+        file(STRINGS ${root}/${rel} runs_programs REGEX "^run ")
+        if(NOT runs_programs AND NOT rel STREQUAL "console/same-on-both.tsh")
+            list(APPEND board_scenarios ${rel})
+        endif()
+    endforeach()
     if(NOT board_scenarios)
         return()
     endif()

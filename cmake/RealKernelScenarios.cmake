@@ -3,7 +3,8 @@
 # checks (realkernel-debug/NAME), with modules built for that kit. The scenarios go in
 # TOLM_REAL_SCENARIO_BATCHES batches, each one boot of its own (`tolmsh --kernel real=KIT --batch`:
 # PREFIX/batch-N), run side by side; then each scenario is checked as a test of its own against
-# its CHECK and BOARD lines. The board target's console runs them, under qemu-mips. Off unless
+# its CHECK and BOARD lines. The board target's console runs them, under qemu-mips, with the
+# board programs (board-programs/build) in the initramfs's /bin. Off unless
 # TOLM_REAL_SCENARIOS is on: a scenario takes several seconds through the console there.
 include(${CMAKE_CURRENT_LIST_DIR}/BoardKits.cmake)
 
@@ -39,8 +40,9 @@ function(add_real_kernel_kit prefix kernel root filecheck)
                              --batch ${dir}/out ${batch}
                      WORKING_DIRECTORY ${root})
             set_tests_properties(${prefix}/batch-${n} PROPERTIES
-                FIXTURES_REQUIRED ${prefix}-modules FIXTURES_SETUP ${prefix} TIMEOUT 1800
-                ENVIRONMENT "TOLM_BOARD_AGENT=$<TARGET_FILE:board-agent>;TOLM_BOARD_MODULES=${dir}/modules/board:${dir}/modules/test")
+                FIXTURES_REQUIRED "${prefix}-modules;board_programs" FIXTURES_SETUP ${prefix}
+                TIMEOUT 1800
+                ENVIRONMENT "TOLM_BOARD_AGENT=$<TARGET_FILE:board-agent>;TOLM_BOARD_MODULES=${dir}/modules/board:${dir}/modules/test;TOLM_BOARD_PROGRAMS=${CMAKE_BINARY_DIR}/board-programs/programs")
             set(batch "")
         endif()
     endforeach()

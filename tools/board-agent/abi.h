@@ -73,6 +73,10 @@ enum {
 #define SYS_lstat64        NR(214)
 #define SYS_getdents64     NR(219)
 #define SYS_exit_group     NR(246)
+#define SYS_execve         NR(11)
+#define SYS_access         NR(33)
+#define SYS_fcntl          NR(55)
+#define SYS_pipe2          NR(328)
 #define SYS_openat         NR(288)
 
 #define SIG_DFL     0u
@@ -170,6 +174,9 @@ struct board_cmsghdr {
 
 #define CLONE_PARENT 0x00008000
 #define WNOHANG      1
+#define F_SETFD      2
+#define FD_CLOEXEC   1
+#define X_OK         1
 #define PR_SET_NAME  15
 #define AT_FDCWD     (-100)
 

@@ -16,7 +16,7 @@
 #define MAX_CHILDREN 32
 #define SLOT_SIZE    (2u << 20)
 
-enum child_request_kind { CHILD_CALL = 1, CHILD_SPAWN = 2, CHILD_SIGACTION = 3 };
+enum child_request_kind { CHILD_CALL = 1, CHILD_SPAWN = 2, CHILD_SIGACTION = 3, CHILD_EXEC = 4 };
 enum child_message_kind { CHILD_RESULT = 1, CHILD_CAUGHT = 2 };
 
 struct child_request {
@@ -24,6 +24,8 @@ struct child_request {
     struct agent_call call;              /* CHILD_CALL */
     uint32_t signal, disposition, flags; /* CHILD_SIGACTION */
     char name[16];                       /* CHILD_SPAWN: the new process's name */
+    uint32_t argv; /* CHILD_EXEC: the program's arguments, in the process's slot; the output's
+                    * pipe comes with it */
 };
 
 struct child_message {

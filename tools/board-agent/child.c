@@ -111,6 +111,39 @@ static long call(const struct agent_call *c)
     return result;
 }
 
+/* Executes a program of the board's /bin in this process, its output and errors the pipe end
+ * that came with the request. Returns only when the program is not there; once it is, a failed
+ * exec ends the process as a shell's child ends (127). At the exec the channel closes: that is
+ * how the agent learns that the process runs the program. */
+static long exec_program(const struct child_request *r, int output)
+{
+    if (output < 0)
+        return -AGENT_EINVAL;
+    char *const *argv = (char *const *)(uintptr_t)r->argv;
+    static char path[256] = "/bin/";
+    if (!copy_string(path + 5, sizeof path - 5, argv[0])) {
+        sys_close(output);
+        return -AGENT_ENAMETOOLONG;
+    }
+    long err = SYSCALL2(SYS_access, path, X_OK);
+    if (err < 0) {
+        sys_close(output);
+        return err;
+    }
+    long in = sys_open("/dev/null", AGENT_O_RDONLY, 0);
+    if (in >= 0 && in != 0) {
+        sys_dup2((int)in, 0);
+        sys_close((int)in);
+    }
+    sys_dup2(output, 1);
+    sys_dup2(output, 2);
+    sys_close(output);
+    SYSCALL3(SYS_fcntl, CHANNEL_FD, F_SETFD, FD_CLOEXEC);
+    static char *const environment[] = {"PATH=/bin", NULL};
+    SYSCALL3(SYS_execve, path, argv, environment);
+    sys_exit_group(127);
+}
+
 void serve_as_child(const char *name, int channel)
 {
     if (channel != CHANNEL_FD) {
@@ -126,6 +159,10 @@ void serve_as_child(const char *name, int channel)
             sys_exit_group(0);
         if (r.kind == CHILD_SPAWN) {
             answer(spawn(&r, passed));
+            continue;
+        }
+        if (r.kind == CHILD_EXEC) {
+            answer(exec_program(&r, passed));
             continue;
         }
         if (passed >= 0)

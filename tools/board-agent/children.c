@@ -11,6 +11,9 @@
 /* Looks given to the kernel at work before a call that waits counts as blocked. */
 #define WORK_LIMIT 1000
 #define MAX_EVENTS 512
+/* What the programs wrote and the host has not taken: records {pid, length, bytes}. */
+#define OUTPUT_SIZE (32u << 10)
+#define MAX_ARGS    64
 
 struct child {
     bool used;
@@ -21,6 +24,8 @@ struct child {
     bool in_call;
     bool in_step;
     bool step_done;
+    bool program; /* executes a program of /bin: no channel any more */
+    int out;      /* the agent's end of the program's output, or -1 */
     long step_result;
     uint8_t in[sizeof(struct child_message)];
     size_t inlen;
@@ -29,6 +34,8 @@ struct child {
 static struct child table[MAX_CHILDREN];
 static struct agent_event events[MAX_EVENTS];
 static uint32_t nevents;
+static uint8_t output[OUTPUT_SIZE];
+static uint32_t output_length;
 
 long children_init(void)
 {
@@ -86,6 +93,50 @@ static void drain(struct child *c)
     }
 }
 
+/* Takes in what a program wrote, as far as the output buffer has room; its end of the pipe is
+ * closed once the program's side is. */
+static void take_output(struct child *c)
+{
+    while (c->out >= 0 && output_length + 8 + 4 < OUTPUT_SIZE) {
+        struct board_pollfd pfd = {c->out, POLLIN, 0};
+        if (sys_poll(&pfd, 1, 0) <= 0)
+            return;
+        uint8_t *record = output + output_length;
+        long n = sys_read(c->out, record + 8, (OUTPUT_SIZE - output_length - 8) & ~3u);
+        if (n == -AGENT_EINTR)
+            continue;
+        if (n <= 0) {
+            sys_close(c->out);
+            c->out = -1;
+            return;
+        }
+        agent_put32(record, (uint32_t)c->pid);
+        agent_put32(record + 4, (uint32_t)n);
+        output_length += 8 + (((uint32_t)n + 3) & ~3u);
+    }
+}
+
+static bool output_full(void)
+{
+    return output_length + 8 + 4 >= OUTPUT_SIZE;
+}
+
+uint32_t children_take_output(uint8_t *out, uint32_t cap)
+{
+    uint32_t n = 0;
+    /* Whole records only. */
+    while (n < output_length) {
+        uint32_t size = 8 + ((agent_get32(output + n + 4) + 3) & ~3u);
+        if (n + size > cap)
+            break;
+        n += size;
+    }
+    memcpy(out, output, n);
+    memmove(output, output + n, output_length - n);
+    output_length -= n;
+    return n;
+}
+
 /* A process that ended: reaped, its end an event, its slot free again. */
 static bool reap(struct child *c, bool report)
 {
@@ -96,6 +147,8 @@ static bool reap(struct child *c, bool report)
     if (report)
         add_event(c->pid, AGENT_EVENT_EXITED, (uint32_t)status);
     sys_close(c->fd);
+    if (c->out >= 0)
+        sys_close(c->out);
     c->used = false;
     return true;
 }
@@ -236,7 +289,12 @@ static bool quiet(void)
         if (!c->used)
             continue;
         drain(c);
-        if (c->eof && !reap(c, true))
+        take_output(c);
+        /* A program is reaped once all it wrote is in; until it ends, its channel's end
+         * (closed at the exec) says nothing about it. */
+        if (!c->eof || (c->program && c->out >= 0))
+            continue;
+        if (!reap(c, true) && !c->program)
             all = false;
     }
     return all;
@@ -246,9 +304,11 @@ static void wait_for_news(int timeout_ms)
 {
     struct board_pollfd fds[MAX_CHILDREN];
     unsigned n = 0;
-    for (int i = 0; i < MAX_CHILDREN; i++)
+    for (int i = 0; i < MAX_CHILDREN && n < MAX_CHILDREN; i++)
         if (table[i].used && !table[i].eof)
             fds[n++] = (struct board_pollfd){table[i].fd, POLLIN, 0};
+        else if (table[i].used && table[i].out >= 0)
+            fds[n++] = (struct board_pollfd){table[i].out, POLLIN, 0};
     sys_poll(fds, n, timeout_ms);
 }
 
@@ -264,6 +324,9 @@ void children_settle(void)
 {
     int confirmed = 0, at_work = 0;
     for (int looks = 0; looks < SETTLE_LIMIT; looks++) {
+        /* A program that writes more waits for the host to take what it wrote. */
+        if (output_full())
+            return;
         if (quiet()) {
             if (!waiting_for_answer())
                 return;
@@ -385,7 +448,7 @@ long child_spawn(const char *name, int parent, uint32_t *slot_address)
         sys_close(ends[0]);
         return pid;
     }
-    table[slot] = (struct child){.used = true, .pid = (int)pid, .fd = ends[0]};
+    table[slot] = (struct child){.used = true, .pid = (int)pid, .fd = ends[0], .out = -1};
     *slot_address = (uint32_t)(uintptr_t)slot_of(slot);
     return pid;
 }
@@ -426,13 +489,58 @@ long child_end(int pid)
         drain(c);
         int status = 0;
         if (sys_waitpid(pid, &status, WNOHANG) == pid) {
+            take_output(c);
             sys_close(c->fd);
+            if (c->out >= 0)
+                sys_close(c->out);
             c->used = false;
             return status;
         }
         sys_poll(NULL, 0, 10);
     }
     return -AGENT_ETIMEDOUT;
+}
+
+long child_exec(int pid, uint32_t argc, const char *args, uint32_t length)
+{
+    struct child *c = find(pid);
+    if (!c || c->eof)
+        return -AGENT_ESRCH;
+    if (c->in_call)
+        return -AGENT_EBUSY;
+    if (argc == 0 || argc > MAX_ARGS || length == 0 || args[length - 1] != '\0' || !args[0] ||
+        strchr(args, '/'))
+        return -AGENT_EINVAL;
+    /* The arguments go in the process's slot, where both sides see them at one address. */
+    uint8_t *slot = slot_of((int)(c - table));
+    uint32_t *argv = (uint32_t *)slot;
+    char *strings = (char *)(argv + MAX_ARGS + 1);
+    if (length > SLOT_SIZE / 2)
+        return -AGENT_E2BIG;
+    memcpy(strings, args, length);
+    uint32_t at = 0, i = 0;
+    for (; i < argc && at < length; i++) {
+        argv[i] = (uint32_t)(uintptr_t)(strings + at);
+        at += (uint32_t)strlen(strings + at) + 1;
+    }
+    if (i < argc)
+        return -AGENT_EINVAL;
+    argv[argc] = 0;
+    int ends[2];
+    long r = SYSCALL2(SYS_pipe2, ends, AGENT_O_CLOEXEC);
+    if (r < 0)
+        return r;
+    struct child_request exec = {.kind = CHILD_EXEC, .argv = (uint32_t)(uintptr_t)argv};
+    r = step(c, &exec, ends[1]);
+    sys_close(ends[1]);
+    if (c->eof && !c->step_done) {
+        /* Its channel closed at the exec (or it ended at a failed one: status 127). */
+        c->program = true;
+        c->out = ends[0];
+        return 0;
+    }
+    sys_close(ends[0]);
+    return r;
 }
 
 /* True when every byte of the range is mapped in the process with the protection asked for, as

@@ -17,6 +17,11 @@ long child_spawn(const char *name, int parent, uint32_t *slot_address);
 /* Starts a call in the process: -ESRCH when it has ended, -EBUSY while it is in one. */
 long child_call(const struct agent_call *c);
 long child_sigaction(int pid, uint32_t sig, uint32_t disposition, uint32_t flags);
+/* Executes /bin/ARGS[0] in the process (argc strings, each ending in NUL, length bytes in
+ * all): 0 once it runs the program, whose output the agent then takes in. */
+long child_exec(int pid, uint32_t argc, const char *args, uint32_t length);
+/* Hands out what the programs wrote since the last time: whole records, at most cap bytes. */
+uint32_t children_take_output(uint8_t *out, uint32_t cap);
 /* Kills the process and waits until it is reaped: its wait status. */
 long child_end(int pid);
 /* The process's memory from address for length bytes, where the agent shares it (its slot);

@@ -20,7 +20,7 @@
 #include <stdint.h>
 
 #define AGENT_MAGIC       0x544f4c4du /* "TOLM" */
-#define AGENT_VERSION     1u
+#define AGENT_VERSION     2u
 #define AGENT_MAX_PAYLOAD (64u << 10)
 #define AGENT_REPLY       0x8000u
 
@@ -76,6 +76,17 @@ enum agent_type {
     AGENT_POWER_OFF = 16,
     /* -> {pid}  <- {result: wait status}: SIGKILL, and waits until the process is reaped. */
     AGENT_END = 17,
+    /* -> {pid, argc, arguments... (each ending in NUL)}  <- {result}: the process, between
+     * calls, executes the board's program /bin/ARGUMENT0 with those arguments: its standard
+     * input /dev/null, its output and errors one pipe that the agent reads (AGENT_OUTPUT); no
+     * environment but PATH=/bin. -ENOENT (no such program: the process is as it was),
+     * -EINVAL (a name with '/', no arguments), -EBUSY (in a call, or a program already). A
+     * program that cannot be executed after all ends its process with status 127. */
+    AGENT_EXEC = 18,
+    /* -> {}  <- {result (bytes), {pid, length, bytes... (to a whole word)}...}: what the
+     * programs wrote since the last time, in the order it came; a program's output is all in
+     * before its end is an event. */
+    AGENT_OUTPUT = 19,
     /* <- {-error}: a request of an unknown type or too short. */
     AGENT_ERROR = 0x7fff,
 };

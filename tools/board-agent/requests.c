@@ -115,6 +115,24 @@ static void end(struct request *in, struct reply *out)
         reply_word(out, (uint32_t)child_end((int)pid));
 }
 
+static void exec(struct request *in, struct reply *out)
+{
+    uint32_t pid = word(in), argc = word(in);
+    if (!in->bad)
+        reply_word(out, (uint32_t)child_exec((int)pid, argc, (const char *)in->data + in->at,
+                                             in->length - in->at));
+}
+
+static void program_output(struct request *in, struct reply *out)
+{
+    (void)in;
+    uint32_t count_at = out->length;
+    reply_word(out, 0);
+    uint32_t n = children_take_output(out->data + out->length, reply_room(out));
+    out->length += n;
+    agent_put32(out->data + count_at, n);
+}
+
 static void settle(struct request *in, struct reply *out)
 {
     (void)in;
@@ -433,6 +451,7 @@ static handler *const handlers[] = {
     [AGENT_FILES] = files,   [AGENT_READ_FILE] = read_file,
     [AGENT_INSMOD] = insmod, [AGENT_RMMOD] = rmmod,
     [AGENT_SYSLOG] = syslog, [AGENT_END] = end,
+    [AGENT_EXEC] = exec,     [AGENT_OUTPUT] = program_output,
 };
 
 bool serve_request(const struct agent_header *h, const uint8_t *payload)

@@ -7,14 +7,16 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 
-#include <emu/errno.h>
-#include <emu/fcntl.h>
-#include <emu/ioctl.h>
-#include <emu/poll.h>
-#include <emu/signal.h>
+#include <board_numbers/errno.h>
+#include <board_numbers/fcntl.h>
+#include <board_numbers/ioctl.h>
+#include <board_numbers/poll.h>
+#include <board_numbers/signal.h>
 
 namespace host_numbers
 {
+
+using namespace board_numbers;
 
 namespace
 {
@@ -40,32 +42,35 @@ constexpr Bit open_flags[] = {
 #endif
 constexpr Bit poll_bits[] = {
 #define BOARD_POLL(name, value)      {value, name},
-#define BOARD_POLL_ALIAS(name, same) {emu::board_##same, name},
+#define BOARD_POLL_ALIAS(name, same) {board_##same, name},
 #include "../../emu/include/asm/poll.def"
 #undef BOARD_POLL
 #undef BOARD_POLL_ALIAS
 };
 
-// The bits of a table in the other side's numbers. Entries without a bit on both sides (the
-// open flags' access modes, a flag the host does not have) stand for no bit.
+// The bits of a table's from side in its to side's numbers. Entries without a bit on both sides
+// (the open flags' access modes, a flag the host does not have) stand for no bit.
+template <std::size_t N>
+std::uint32_t translate(const Bit (&table)[N], std::uint32_t Bit::*from, std::uint32_t Bit::*to,
+                        std::uint32_t bits)
+{
+    std::uint32_t out = 0;
+    for (const Bit &b : table)
+        if (b.*from != 0 && b.*to != 0 && (bits & b.*from) == b.*from)
+            out |= b.*to;
+    return out;
+}
+
 template <std::size_t N>
 std::uint32_t to_board(const Bit (&table)[N], std::uint32_t host)
 {
-    std::uint32_t board = 0;
-    for (const Bit &b : table)
-        if (b.host != 0 && b.board != 0 && (host & b.host) == b.host)
-            board |= b.board;
-    return board;
+    return translate(table, &Bit::host, &Bit::board, host);
 }
 
 template <std::size_t N>
 std::uint32_t to_host(const Bit (&table)[N], std::uint32_t board)
 {
-    std::uint32_t host = 0;
-    for (const Bit &b : table)
-        if (b.host != 0 && b.board != 0 && (board & b.board) == b.board)
-            host |= b.host;
-    return host;
+    return translate(table, &Bit::board, &Bit::host, board);
 }
 
 // The host's number of an errno name, from its C library's names.
@@ -99,12 +104,12 @@ struct VfsIoctl {
 // The commands the board's VFS serves itself that a host program reaches through its own
 // headers, with the argument each takes.
 const VfsIoctl vfs_ioctls[] = {
-    {FIONREAD, emu::board_FIONREAD, IoctlArgument::out, sizeof(int)},
-    {FIONBIO, emu::board_FIONBIO, IoctlArgument::in, sizeof(int)},
-    {FIOASYNC, emu::board_FIOASYNC, IoctlArgument::in, sizeof(int)},
-    {FIOCLEX, emu::board_FIOCLEX, IoctlArgument::value, 0},
-    {FIONCLEX, emu::board_FIONCLEX, IoctlArgument::value, 0},
-    {FIOQSIZE, emu::board_FIOQSIZE, IoctlArgument::out, 8},
+    {FIONREAD, board_FIONREAD, IoctlArgument::out, sizeof(int)},
+    {FIONBIO, board_FIONBIO, IoctlArgument::in, sizeof(int)},
+    {FIOASYNC, board_FIOASYNC, IoctlArgument::in, sizeof(int)},
+    {FIOCLEX, board_FIOCLEX, IoctlArgument::value, 0},
+    {FIONCLEX, board_FIONCLEX, IoctlArgument::value, 0},
+    {FIOQSIZE, board_FIOQSIZE, IoctlArgument::out, 8},
 };
 
 struct FcntlCommand {
@@ -113,11 +118,11 @@ struct FcntlCommand {
 };
 
 const FcntlCommand fcntl_commands[] = {
-    {F_DUPFD, emu::board_F_DUPFD}, {F_DUPFD_CLOEXEC, emu::board_F_DUPFD_CLOEXEC},
-    {F_GETFD, emu::board_F_GETFD}, {F_SETFD, emu::board_F_SETFD},
-    {F_GETFL, emu::board_F_GETFL}, {F_SETFL, emu::board_F_SETFL},
+    {F_DUPFD, board_F_DUPFD}, {F_DUPFD_CLOEXEC, board_F_DUPFD_CLOEXEC},
+    {F_GETFD, board_F_GETFD}, {F_SETFD, board_F_SETFD},
+    {F_GETFL, board_F_GETFL}, {F_SETFL, board_F_SETFL},
 };
-static_assert(FD_CLOEXEC == emu::board_FD_CLOEXEC);
+static_assert(FD_CLOEXEC == board_FD_CLOEXEC);
 
 } // namespace
 
@@ -140,16 +145,16 @@ std::uint32_t board_open_flags(int host_flags)
 
 int host_open_flags(std::uint32_t board_flags)
 {
-    const std::uint32_t mode = emu::board_O_ACCMODE;
+    const std::uint32_t mode = board_O_ACCMODE;
     return static_cast<int>((board_flags & mode) | to_host(open_flags, board_flags & ~mode));
 }
 
 int host_errno(int board_errno)
 {
     // Looked up once: a program's errors are few, the names many.
-    static int host[sizeof emu::board_errnos / sizeof emu::board_errnos[0]];
-    for (std::size_t i = 0; i < sizeof emu::board_errnos / sizeof emu::board_errnos[0]; i++) {
-        const emu::ErrnoEntry &e = emu::board_errnos[i];
+    static int host[sizeof board_errnos / sizeof board_errnos[0]];
+    for (std::size_t i = 0; i < sizeof board_errnos / sizeof board_errnos[0]; i++) {
+        const ErrnoEntry &e = board_errnos[i];
         if (e.number != board_errno)
             continue;
         if (host[i] == 0)
@@ -171,7 +176,7 @@ short host_poll_events(std::uint16_t board_events)
 
 int host_signal(int board_signal)
 {
-    for (const emu::SignalEntry &s : emu::board_signals)
+    for (const SignalEntry &s : board_signals)
         if (s.number == board_signal)
             return host_signal_named(s.name);
     return 0;
@@ -182,7 +187,7 @@ int board_signal(int host_signal)
     const char *name = sigabbrev_np(host_signal);
     if (!name)
         return 0;
-    for (const emu::SignalEntry &s : emu::board_signals)
+    for (const SignalEntry &s : board_signals)
         if (std::strcmp(s.name + 3, name) == 0)
             return s.number;
     return 0;
@@ -194,8 +199,8 @@ IoctlCommand board_ioctl(unsigned long host_cmd)
         if (v.host == host_cmd)
             return {v.board, v.argument, v.size};
     const auto cmd = static_cast<std::uint32_t>(host_cmd);
-    const std::uint32_t dir = emu::ioc_dir(cmd), size = emu::ioc_size(cmd);
-    const bool reads = dir & emu::board__IOC_WRITE, fills = dir & emu::board__IOC_READ;
+    const std::uint32_t dir = ioc_dir(cmd), size = ioc_size(cmd);
+    const bool reads = dir & board__IOC_WRITE, fills = dir & board__IOC_READ;
     if (size == 0 || (!reads && !fills))
         return {cmd, IoctlArgument::value, 0};
     return {cmd,

@@ -21,11 +21,11 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <emu/fs.h>
-#include <emu/stat.h>
+#include <board_numbers/stat.h>
 
 #include "board_call.h"
 #include "host_numbers.h"
+#include "socket_io.h"
 
 namespace
 {
@@ -84,32 +84,12 @@ bool board_fd(int fd)
 
 bool send_all(const void *data, size_t len)
 {
-    const char *p = static_cast<const char *>(data);
-    while (len > 0) {
-        ssize_t n = send(connection.socket, p, len, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
+    return board_call::send_all(connection.socket, data, len) == len;
 }
 
 bool receive_all(void *data, size_t len)
 {
-    char *p = static_cast<char *>(data);
-    while (len > 0) {
-        ssize_t n = recv(connection.socket, p, len, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
+    return board_call::receive_all(connection.socket, data, len) == len;
 }
 
 // One call on the board: the request and its bytes out, the reply back with at most reply_cap of
@@ -306,16 +286,16 @@ int board_poll(pollfd *fds, nfds_t nfds, int timeout)
 
 // The board's struct stat64 as the host's record; its device numbers in the host's encoding.
 template <typename Stat>
-void host_stat(const emu::Stat64 &b, Stat *st)
+void host_stat(const board_numbers::Stat64 &b, Stat *st)
 {
     memset(st, 0, sizeof *st);
-    st->st_dev = makedev(emu::dev_major(b.dev), emu::dev_minor(b.dev));
+    st->st_dev = makedev(board_numbers::dev_major(b.dev), board_numbers::dev_minor(b.dev));
     st->st_ino = b.ino;
     st->st_mode = b.mode;
     st->st_nlink = b.nlink;
     st->st_uid = b.uid;
     st->st_gid = b.gid;
-    st->st_rdev = makedev(emu::dev_major(b.rdev), emu::dev_minor(b.rdev));
+    st->st_rdev = makedev(board_numbers::dev_major(b.rdev), board_numbers::dev_minor(b.rdev));
     st->st_size = b.size;
     st->st_blksize = b.blksize;
     st->st_blocks = b.blocks;
@@ -336,9 +316,10 @@ int board_stat(int fd, const char *path, Stat *st)
     rq.op = path ? board_call::op_stat : board_call::op_fstat;
     rq.fd = fd;
     rq.null = st == nullptr;
-    rq.arg[0] = accessible(address(st), sizeof *st, true) == sizeof *st ? sizeof(emu::Stat64) : 0;
+    rq.arg[0] =
+        accessible(address(st), sizeof *st, true) == sizeof *st ? sizeof(board_numbers::Stat64) : 0;
     rq.len = path ? static_cast<uint32_t>(strlen(path)) : 0;
-    emu::Stat64 record;
+    board_numbers::Stat64 record;
     pthread_mutex_lock(&lock);
     long r = exchange(rq, path, &record, sizeof record);
     pthread_mutex_unlock(&lock);

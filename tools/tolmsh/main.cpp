@@ -74,7 +74,9 @@ int run_prompt(tolmsh::Output &output, tolmsh::Session &session)
         STDIN_FILENO, {history_file(), completion_sources(session.board())});
     output.set_before_write([&editor] { editor->clear_for_output(); });
     session.make_interactive();
-    output.line("tolmsh: the emulated board's console; 'help' lists the commands, ^D ends it.\n");
+    const char *board = session.board().emulated() ? "the emulated board's" : "the real kernel's";
+    output.line(std::string("tolmsh: ") + board +
+                " console; 'help' lists the commands, ^D ends it.\n");
     int status;
     try {
         tolmsh::PromptSource source(*editor, [&session] {

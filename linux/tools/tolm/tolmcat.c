@@ -9,7 +9,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -61,54 +60,34 @@ static void print_hex(const unsigned char *bytes, ssize_t n)
 
 int main(int argc, char **argv)
 {
-    const char *device = TOOL_DEV_MSG;
-    long count = -1, timeout_ms = -1, got = 0;
+    struct tool_reading r;
+    long got = 0;
     int hex = 0, status = TOOL_EXIT_OK, fd, opt;
 
     tool_set_name(argv[0]);
     if (argc > 1 && !strcmp(argv[1], "--help"))
         tool_usage(usage, TOOL_EXIT_OK);
-    while ((opt = getopt(argc, argv, "xc:t:d:")) != -1) {
-        switch (opt) {
-        case 'x':
-            hex = 1;
-            break;
-        case 'c':
-            count = tool_number(optarg, "-c", 1, LONG_MAX, usage);
-            break;
-        case 't':
-            timeout_ms = tool_number(optarg, "-t", 0, INT_MAX / 1000, usage) * 1000;
-            break;
-        case 'd':
-            device = optarg;
-            break;
-        default:
+    tool_reading_init(&r, TOOL_DEV_MSG);
+    while ((opt = getopt(argc, argv, "x" TOOL_READING_OPTIONS)) != -1) {
+        if (tool_reading_option(&r, opt, optarg, usage))
+            continue;
+        if (opt != 'x')
             tool_usage(usage, TOOL_EXIT_FAILURE);
-        }
+        hex = 1;
     }
     if (optind != argc)
         tool_usage(usage, TOOL_EXIT_FAILURE);
 
-    fd = tool_open(device, O_RDONLY | O_NONBLOCK, "another file holds its read side");
+    fd = tool_open(r.device, O_RDONLY | O_NONBLOCK, "another file holds its read side");
     if (fd < 0)
         return TOOL_EXIT_FAILURE;
-    while (count < 0 || got < count) {
+    while (r.count < 0 || got < r.count) {
         /* No message longer than the channel holds is ever queued. */
         unsigned char message[TOLM_MSG_MAX_BYTES];
         ssize_t n;
-        int ready = tool_wait_readable(fd, timeout_ms);
 
-        if (ready < 0) {
-            status = TOOL_EXIT_FAILURE;
+        if (!tool_reading_wait(fd, &r, got, "message", "read", &status))
             break;
-        }
-        if (ready == 0) {
-            if (count >= 0) {
-                tool_error("no message for %ld s: %ld of %ld read", timeout_ms / 1000, got, count);
-                status = TOOL_EXIT_TIMEOUT;
-            }
-            break;
-        }
         n = read(fd, message, sizeof message);
         if (n < 0) {
             /* Polled readable, but another task sharing the file took the message first. */

@@ -92,45 +92,34 @@ static int set_polling(int fd, long period_ms, int on)
 
 int main(int argc, char **argv)
 {
-    const char *device = TOOL_DEV_EVENT;
-    long count = -1, timeout_ms = -1, period_ms = -1, got = 0;
+    struct tool_reading r;
+    long period_ms = -1, got = 0;
     int status = TOOL_EXIT_OK, fd, opt;
 
     tool_set_name(argv[0]);
     if (argc > 1 && !strcmp(argv[1], "--help"))
         tool_usage(usage, TOOL_EXIT_OK);
-    while ((opt = getopt(argc, argv, "c:t:p:d:")) != -1) {
-        switch (opt) {
-        case 'c':
-            count = tool_number(optarg, "-c", 1, LONG_MAX, usage);
-            break;
-        case 't':
-            timeout_ms = tool_number(optarg, "-t", 0, INT_MAX / 1000, usage) * 1000;
-            break;
-        case 'p':
-            period_ms = tool_number(optarg, "-p", 0, INT_MAX, usage);
-            break;
-        case 'd':
-            device = optarg;
-            break;
-        default:
+    tool_reading_init(&r, TOOL_DEV_EVENT);
+    while ((opt = getopt(argc, argv, "p:" TOOL_READING_OPTIONS)) != -1) {
+        if (tool_reading_option(&r, opt, optarg, usage))
+            continue;
+        if (opt != 'p')
             tool_usage(usage, TOOL_EXIT_FAILURE);
-        }
+        period_ms = tool_number(optarg, "-p", 0, INT_MAX, usage);
     }
     if (optind != argc)
         tool_usage(usage, TOOL_EXIT_FAILURE);
 
-    fd = tool_open(device, O_RDONLY, "another file holds the channel");
+    fd = tool_open(r.device, O_RDONLY, "another file holds the channel");
     if (fd < 0)
         return TOOL_EXIT_FAILURE;
     if (period_ms >= 0 && set_polling(fd, period_ms, 1) < 0) {
         close(fd);
         return TOOL_EXIT_FAILURE;
     }
-    while (count < 0 || got < count) {
+    while (r.count < 0 || got < r.count) {
         struct tolm_event_snapshot snapshot;
         ssize_t n;
-        int ready;
 
         /* A read reports what is pending at once; the wait for an event is poll's. */
         n = read(fd, &snapshot, sizeof snapshot);
@@ -142,21 +131,11 @@ int main(int argc, char **argv)
             break;
         }
         if (n > 0) {
-            got += print_snapshot(&snapshot, count < 0 ? LONG_MAX : count - got);
+            got += print_snapshot(&snapshot, r.count < 0 ? LONG_MAX : r.count - got);
             continue;
         }
-        ready = tool_wait_readable(fd, timeout_ms);
-        if (ready < 0) {
-            status = TOOL_EXIT_FAILURE;
+        if (!tool_reading_wait(fd, &r, got, "event", "seen", &status))
             break;
-        }
-        if (ready == 0) {
-            if (count >= 0) {
-                tool_error("no event for %ld s: %ld of %ld seen", timeout_ms / 1000, got, count);
-                status = TOOL_EXIT_TIMEOUT;
-            }
-            break;
-        }
     }
     if (period_ms >= 0 && set_polling(fd, period_ms, 0) < 0)
         status = TOOL_EXIT_FAILURE;

@@ -120,11 +120,59 @@ int tool_wait(struct pollfd *fds, int nfds, long timeout_ms)
     }
 }
 
-int tool_wait_readable(int fd, long timeout_ms)
+/*
+ * Waits for fd to become readable: 1 readable, 0 when timeout_ms (-1: none) passed first, -1 on
+ * an error (reported). A signal that interrupts the wait does not end it.
+ */
+static int tool_wait_readable(int fd, long timeout_ms)
 {
     struct pollfd p;
 
     p.fd = fd;
     p.events = POLLIN;
     return tool_wait(&p, 1, timeout_ms);
+}
+
+void tool_reading_init(struct tool_reading *r, const char *device)
+{
+    r->device = device;
+    r->count = -1;
+    r->timeout_ms = -1;
+}
+
+int tool_reading_option(struct tool_reading *r, int opt, const char *arg, const char *usage)
+{
+    switch (opt) {
+    case 'c':
+        r->count = tool_number(arg, "-c", 1, LONG_MAX, usage);
+        return 1;
+    case 't':
+        r->timeout_ms = tool_number(arg, "-t", 0, INT_MAX / 1000, usage) * 1000;
+        return 1;
+    case 'd':
+        r->device = arg;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int tool_reading_wait(int fd, const struct tool_reading *r, long got, const char *item,
+                      const char *done, int *status)
+{
+    int ready = tool_wait_readable(fd, r->timeout_ms);
+
+    if (ready < 0) {
+        *status = TOOL_EXIT_FAILURE;
+        return 0;
+    }
+    if (ready == 0) {
+        if (r->count >= 0) {
+            tool_error("no %s for %ld s: %ld of %ld %s", item, r->timeout_ms / 1000, got, r->count,
+                       done);
+            *status = TOOL_EXIT_TIMEOUT;
+        }
+        return 0;
+    }
+    return 1;
 }

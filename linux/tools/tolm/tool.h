@@ -3,8 +3,8 @@
 
 /*
  * What the board tools of tolm share: their name in messages, the board's device nodes, messages
- * in the style of the board's utilities, the options' numbers and the wait for a file to become
- * readable.
+ * in the style of the board's utilities, the options' numbers, the options of a tool that reads a
+ * channel until a count or a time and its wait for the next read.
  */
 
 #include <poll.h>
@@ -47,9 +47,25 @@ int tool_open(const char *path, int flags, const char *busy_hint);
 int tool_wait(struct pollfd *fds, int nfds, long timeout_ms);
 
 /*
- * Waits for fd to become readable: 1 readable, 0 when timeout_ms (-1: none) passed first, -1 on
- * an error (reported). A signal that interrupts the wait does not end it.
+ * The options of a tool that reads a channel: -c COUNT (count -1 unless given), -t SECONDS
+ * (timeout_ms -1 unless given) and -d DEVICE, in getopt's letters TOOL_READING_OPTIONS.
  */
-int tool_wait_readable(int fd, long timeout_ms);
+#define TOOL_READING_OPTIONS "c:t:d:"
+struct tool_reading {
+    const char *device;
+    long count;
+    long timeout_ms;
+};
+void tool_reading_init(struct tool_reading *r, const char *device);
+/* Takes opt (with its optarg) if it is one of them: 1 if it was, 0 if it is the tool's own. */
+int tool_reading_option(struct tool_reading *r, int opt, const char *arg, const char *usage);
+
+/*
+ * Waits for the next read of a tool that has read got items so far: 1 when fd is readable, 0 when
+ * the tool is done. A time limit that runs out first ends it, with *status TOOL_EXIT_TIMEOUT and
+ * "no ITEM for N s: GOT of COUNT DONE" when a count was given; an error with TOOL_EXIT_FAILURE.
+ */
+int tool_reading_wait(int fd, const struct tool_reading *r, long got, const char *item,
+                      const char *done, int *status);
 
 #endif

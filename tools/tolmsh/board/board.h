@@ -161,6 +161,12 @@ class Board
     virtual std::optional<Outcome> termination(Pid pid) = 0;
     // Live processes and kernel threads, in pid order.
     virtual std::vector<ProcessInfo> processes() = 0;
+    // The process, which has no code going on, executes one of the board's own programs (argv[0],
+    // a name without '/' in the board's program directory) with those arguments: 0, or -ENOENT
+    // (no such program; the process stays as it was), -EINVAL, -ESRCH, -EBUSY. What it writes
+    // comes with take_console_output under its pid; its end with termination. -ENOSYS on a board
+    // that has no programs of its own (the emulated board runs host programs: programs/).
+    virtual int exec_program(Pid pid, const std::vector<std::string> &argv) = 0;
 
     // --- User code: one call or one program at a time per process, in the background
     // Begins the call in the process. Throws BoardError when the process does not exist, has

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "board/board_numbers.h"
 #include "board/emulated_syscalls.h"
 #include "board/emulation.h"
 
@@ -58,6 +59,7 @@ class EmulatedBoard final : public Board, public Emulation
     }
     int exit_process(Pid pid, int status) override { return emu::exit_process(pid, status); }
     int kill(Pid pid, int sig) override { return emu::kill(pid, sig); }
+    int exec_program(Pid, const std::vector<std::string> &) override { return -board_ENOSYS; }
 
     int set_signal_action(Pid pid, int sig, Disposition disposition) override
     {

@@ -19,6 +19,7 @@
 #include "language/script_error.h"
 #include "programs/program_calls.h"
 #include "session.h"
+#include "socket_io.h"
 #include "terminal/prompt_signals.h"
 
 #include "board/board_numbers.h"
@@ -52,36 +53,6 @@ std::string program_file(const std::string &name)
         return name;
     std::string board = std::string(TOLM_PROGRAM_DIR) + "/" + name;
     return access(board.c_str(), X_OK) == 0 ? board : name;
-}
-
-// The bytes read: fewer than len at the end of the stream.
-size_t read_all(int fd, void *data, size_t len)
-{
-    char *p = static_cast<char *>(data);
-    size_t got = 0;
-    while (got < len) {
-        ssize_t n = read(fd, p + got, len - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return got;
-}
-
-void write_all(int fd, const void *data, size_t len)
-{
-    const char *p = static_cast<const char *>(data);
-    while (len > 0) {
-        ssize_t n = send(fd, p, len, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // the program is gone: its end shows next
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
 }
 
 // The descriptor the program's library finds its socket on: high, out of the way of the numbers
@@ -278,13 +249,13 @@ void HostPrograms::serve(HostProgram &p)
 {
     board_call::Request rq;
     std::string data;
-    const size_t got = read_all(p.socket, &rq, sizeof rq);
+    const size_t got = board_call::receive_all(p.socket, &rq, sizeof rq);
     if (got == 0) {
         end(p); // the program is ending
         return;
     }
     if (got < sizeof rq || rq.len > max_request ||
-        (data.resize(rq.len), read_all(p.socket, data.data(), rq.len) < rq.len)) {
+        (data.resize(rq.len), board_call::receive_all(p.socket, data.data(), rq.len) < rq.len)) {
         // What is no request comes from no library of the board's: the program is ended.
         ::kill(p.host_pid, SIGKILL);
         end(p);
@@ -295,8 +266,9 @@ void HostPrograms::serve(HostProgram &p)
     CallReply reply = [program](long result, const std::string &bytes) {
         board_call::Reply rp{static_cast<std::int32_t>(result),
                              static_cast<std::uint32_t>(bytes.size())};
-        write_all(program->socket, &rp, sizeof rp);
-        write_all(program->socket, bytes.data(), bytes.size());
+        // A program that is gone shows its end next.
+        board_call::send_all(program->socket, &rp, sizeof rp);
+        board_call::send_all(program->socket, bytes.data(), bytes.size());
         program->in_call = false;
     };
     p.in_call = true;

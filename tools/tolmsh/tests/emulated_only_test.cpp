@@ -25,6 +25,10 @@ class WithoutEmulation : public Board
     Pid spawn(const std::string &name, Pid parent) override { return b->spawn(name, parent); }
     int exit_process(Pid pid, int status) override { return b->exit_process(pid, status); }
     int kill(Pid pid, int sig) override { return b->kill(pid, sig); }
+    int exec_program(Pid pid, const std::vector<std::string> &argv) override
+    {
+        return b->exec_program(pid, argv);
+    }
     int set_signal_action(Pid pid, int sig, Disposition d) override
     {
         return b->set_signal_action(pid, sig, d);

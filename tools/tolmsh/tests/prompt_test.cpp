@@ -7,12 +7,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -23,8 +25,13 @@ constexpr auto patience = std::chrono::seconds(60);
 class Prompt
 {
   public:
-    explicit Prompt(const std::string &home, unsigned short columns = 80)
+    explicit Prompt(const std::string &home, unsigned short columns = 80,
+                    const std::vector<std::string> &args = {})
     {
+        std::vector<char *> argv = {const_cast<char *>("tolmsh")};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
         winsize size{};
         size.ws_row = 24;
         size.ws_col = columns;
@@ -33,7 +40,7 @@ class Prompt
             setenv("TERM", "xterm", 1);
             setenv("HOME", home.c_str(), 1);
             setenv("LC_ALL", "C.UTF-8", 1);
-            execl(TOLMSH_PATH, "tolmsh", static_cast<char *>(nullptr));
+            execv(TOLMSH_PATH, argv.data());
             _exit(127);
         }
         if (pid_ > 0)
@@ -370,6 +377,78 @@ TEST_F(PromptTest, HistoryAndCompletion)
     p.expect("\r\n> ");
     p.type("two'\r");
     p.expect("\r\none\r\ntwo\r\n");
+}
+
+// What the console needs to boot the board's real kernel: "" when all is there, else what is
+// missing.
+std::string missing_for_real_kernel()
+{
+    namespace fs = std::filesystem;
+    const std::string source = TOLM_SOURCE_DIR;
+    std::string missing;
+    if (!fs::exists(source + "/../shared/board-linux-2.6.32/vmlinux"))
+        missing += " the board kit (../shared/board-linux-2.6.32)";
+    if (std::system("command -v qemu-system-mips >/dev/null 2>&1") != 0)
+        missing += " qemu-system-mips";
+    // The board target's real_kernel/prompt gives the agent and the modules it built; the host
+    // suite alone does not boot a board.
+    const char *agent = std::getenv("TOLM_BOARD_AGENT");
+    if (!agent || !fs::exists(agent) || !std::getenv("TOLM_BOARD_MODULES"))
+        missing += " the board target's agent and modules (ctest --preset board -R "
+                   "real_kernel/prompt gives them)";
+    return missing;
+}
+
+// One boot of the real kernel: the same prompt, its strace lines and log, a blocked call
+// interrupted, the terminal's ^C, history and completion.
+TEST_F(PromptTest, TheRealKernelGivesTheSamePrompt)
+{
+    const std::string missing = missing_for_real_kernel();
+    if (!missing.empty())
+        GTEST_SKIP() << "the real kernel's prompt needs:" << missing;
+    Prompt p(home, 80, {"--kernel", "real"});
+    ASSERT_TRUE(p.started());
+    p.expect("tolmsh: the real kernel's console;");
+    p.expect(prompt);
+    p.type("set log on\r");
+    p.expect(prompt);
+    p.type("insmod board_events.ko\r");
+    p.expect(prompt);
+    p.type("insmod tolm.ko\r");
+    p.expect("\r\nkernel: <6>tolm V:");
+    p.expect(prompt);
+    p.type("mknod /dev/tolm0 c $(cat /proc/driver/tolm) 0\r");
+    p.expect(prompt);
+    p.type("proc r\r");
+    p.expect(prompt);
+    p.type("r: open /dev/tolm0 O_RDONLY\r");
+    p.expect("\r\n[r] open(\"/dev/tolm0\", O_RDONLY) = 3\r\n");
+    p.expect(prompt);
+    // A call blocked in the real kernel ends with the signal that interrupts it.
+    p.type("r: read 3 84 &\r");
+    p.expect("\r\n[r] read(3, <unfinished ...>\r\n");
+    p.expect(prompt);
+    p.type("kill -INT r\r");
+    p.expect("[r] +++ killed by SIGINT +++\r\n");
+    p.expect(prompt);
+    // ^C drops the line being typed; it is the console's, not the board's, which answers after.
+    p.type("echo dropped\003");
+    p.expect("^C");
+    p.expect(prompt);
+    p.type("lsmod\r");
+    std::string shown = p.expect(prompt);
+    EXPECT_NE(shown.find("\r\ntolm "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("dropped"), std::string::npos) << shown;
+    // Up gives the last line again; Tab completes a command and a path of the board.
+    p.type("\033[A\r");
+    p.expect("\r\nboard_events ");
+    p.expect(prompt);
+    p.type("ec\t/proc/dev\t\r");
+    p.expect("\r\n/proc/devices\r\n");
+    p.expect(prompt);
+    p.type("exit\r");
+    int status = p.wait_end();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

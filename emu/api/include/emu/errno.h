@@ -1,33 +1,14 @@
 #ifndef EMU_API_ERRNO_H
 #define EMU_API_ERRNO_H
 
-// The board's error numbers, for host code: board_EAGAIN is the board's EAGAIN (the host's own
-// EAGAIN may differ), from the table the kernel API is made of (asm/errno.def).
+// The board's error numbers, for host code: emu::board_X is board_numbers::board_X, the
+// one definition the console names them by too.
+
+#include <board_numbers/errno.h>
 
 namespace emu
 {
-
-#define BOARD_ERRNO(name, number, text) inline constexpr int board_##name = number;
-#define BOARD_ERRNO_ALIAS(name, same)   inline constexpr int board_##name = board_##same;
-#include "../../../include/asm/errno.def"
-#undef BOARD_ERRNO
-#undef BOARD_ERRNO_ALIAS
-
-struct ErrnoEntry {
-    int number;
-    const char *name; // "EAGAIN"
-    const char *text; // "Resource temporarily unavailable"
-};
-
-// Every error number of the board in the table's order; aliases (EWOULDBLOCK) are not entries.
-inline constexpr ErrnoEntry board_errnos[] = {
-#define BOARD_ERRNO(name, number, text) {number, #name, text},
-#define BOARD_ERRNO_ALIAS(name, same)
-#include "../../../include/asm/errno.def"
-#undef BOARD_ERRNO
-#undef BOARD_ERRNO_ALIAS
-};
-
+using namespace board_numbers;
 } // namespace emu
 
 #endif

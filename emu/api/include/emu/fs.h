@@ -11,33 +11,19 @@
 #include <string>
 #include <vector>
 
+#include <board_numbers/poll.h>
+#include <board_numbers/stat.h>
 #include <emu/memory.h>
 #include <emu/process.h>
 
 namespace emu
 {
 
-// An entry of the array sys_poll reads and fills, in user memory.
-struct PollFd {
-    std::int32_t fd;
-    std::int16_t events;
-    std::int16_t revents;
-};
-static_assert(sizeof(PollFd) == 8);
-
-// A device number as user space gives it to mknod: major in bits 8-19, minor in bits 0-7 and 20-31.
-constexpr std::uint32_t make_dev(std::uint32_t major, std::uint32_t minor)
-{
-    return (minor & 0xff) | ((major & 0xfff) << 8) | ((minor & ~0xffu) << 12);
-}
-constexpr std::uint32_t dev_major(std::uint32_t dev)
-{
-    return (dev >> 8) & 0xfff;
-}
-constexpr std::uint32_t dev_minor(std::uint32_t dev)
-{
-    return (dev & 0xff) | ((dev >> 12) & ~0xffu);
-}
+// An entry of the array sys_poll reads and fills, and a device number as mknod takes it.
+using board_numbers::dev_major;
+using board_numbers::dev_minor;
+using board_numbers::make_dev;
+using board_numbers::PollFd;
 
 long sys_open(const char *path, int flags, unsigned int mode = 0666);
 long sys_close(int fd);

@@ -1,18 +1,14 @@
 #ifndef EMU_API_POLL_H
 #define EMU_API_POLL_H
 
-// The board's poll bits, for host code: board_POLLIN is the board's POLLIN, from the table the
-// kernel API is made of (asm/poll.def).
+// The board's poll bits, for host code: emu::board_X is board_numbers::board_X, the
+// one definition the console names them by too.
+
+#include <board_numbers/poll.h>
 
 namespace emu
 {
-
-#define BOARD_POLL(name, value)      inline constexpr int board_##name = value;
-#define BOARD_POLL_ALIAS(name, same) inline constexpr int board_##name = board_##same;
-#include "../../../include/asm/poll.def"
-#undef BOARD_POLL
-#undef BOARD_POLL_ALIAS
-
+using namespace board_numbers;
 } // namespace emu
 
 #endif

@@ -1,32 +1,14 @@
 #ifndef EMU_API_SIGNAL_H
 #define EMU_API_SIGNAL_H
 
-// The board's signal numbers, for host code: board_SIGUSR1 is the board's SIGUSR1 (16; the host's
-// may differ), from the table the kernel API is made of (asm/signal.def).
+// The board's signal numbers, for host code: emu::board_X is board_numbers::board_X, the
+// one definition the console names them by too.
+
+#include <board_numbers/signal.h>
 
 namespace emu
 {
-
-#define BOARD_SIGNAL(name, number)         inline constexpr int board_##name = number;
-#define BOARD_SIGNAL_CONSTANT(name, value) inline constexpr int board_##name = value;
-#include "../../../include/asm/signal.def"
-#undef BOARD_SIGNAL
-#undef BOARD_SIGNAL_CONSTANT
-
-struct SignalEntry {
-    int number;
-    const char *name; // "SIGTERM"
-};
-
-// Every signal of the board, by number.
-inline constexpr SignalEntry board_signals[] = {
-#define BOARD_SIGNAL(name, number) {number, #name},
-#define BOARD_SIGNAL_CONSTANT(name, value)
-#include "../../../include/asm/signal.def"
-#undef BOARD_SIGNAL
-#undef BOARD_SIGNAL_CONSTANT
-};
-
+using namespace board_numbers;
 } // namespace emu
 
 #endif

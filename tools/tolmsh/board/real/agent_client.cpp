@@ -101,6 +101,35 @@ int32_t AgentClient::end(int pid)
     return ask(AGENT_END, Message().word(static_cast<uint32_t>(pid))).result();
 }
 
+int32_t AgentClient::exec(int pid, const std::vector<std::string> &argv)
+{
+    Message m;
+    m.word(static_cast<uint32_t>(pid)).word(static_cast<uint32_t>(argv.size()));
+    for (const std::string &a : argv)
+        m.string(a);
+    return ask(AGENT_EXEC, m).result();
+}
+
+std::vector<ProgramOutput> AgentClient::output()
+{
+    Reader r = ask(AGENT_OUTPUT, Message());
+    int32_t n = r.result();
+    std::vector<ProgramOutput> pieces;
+    for (size_t at = 0; at < static_cast<size_t>(n);) {
+        int pid = static_cast<int>(r.word());
+        uint32_t length = r.word();
+        std::string text = r.bytes(length);
+        r.bytes((4 - length % 4) % 4);
+        at += 8 + length + (4 - length % 4) % 4;
+        // One program's consecutive writes are one piece.
+        if (!pieces.empty() && pieces.back().pid == pid)
+            pieces.back().text += text;
+        else
+            pieces.push_back({pid, std::move(text)});
+    }
+    return pieces;
+}
+
 int32_t AgentClient::peek(int pid, uint32_t address, uint32_t length, std::string &bytes)
 {
     Reader r =

@@ -73,6 +73,12 @@ struct OpenFile {
     std::string target;
 };
 
+// What a program wrote, as one piece.
+struct ProgramOutput {
+    int pid;
+    std::string text;
+};
+
 enum class AgentDisposition : uint32_t { Default = 0, Ignore = 1, Catch = 2 };
 
 class AgentClient
@@ -88,6 +94,10 @@ class AgentClient
     int32_t sigaction(int pid, int sig, AgentDisposition d, uint32_t sa_flags = 0);
     int32_t kill(int pid, int sig);
     int32_t end(int pid); // the wait status
+    // The process executes the board's program argv[0] (of its /bin) with those arguments.
+    int32_t exec(int pid, const std::vector<std::string> &argv);
+    // What the programs wrote since the last time, in order.
+    std::vector<ProgramOutput> output();
     int32_t peek(int pid, uint32_t address, uint32_t length, std::string &bytes);
     int32_t poke(int pid, uint32_t address, const std::string &bytes);
     int32_t stat(const std::string &path, bool follow, FileStat &st);

@@ -20,8 +20,9 @@ namespace
 std::string request_name(uint32_t type)
 {
     static const char *const names[] = {
-        nullptr, "hello",   "spawn", "call", "sigaction", "kill",  "settle", "peek",     "poke",
-        "stat",  "readdir", "files", "read", "insmod",    "rmmod", "syslog", "poweroff", "end",
+        nullptr, "hello",  "spawn",    "call",    "sigaction", "kill",   "settle",
+        "peek",  "poke",   "stat",     "readdir", "files",     "read",   "insmod",
+        "rmmod", "syslog", "poweroff", "end",     "exec",      "output",
     };
     if (type < sizeof names / sizeof names[0] && names[type])
         return names[type];

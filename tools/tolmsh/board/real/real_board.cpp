@@ -107,8 +107,9 @@ int RealBoard::exit_process(Pid pid, int status)
     auto it = processes_.find(pid);
     if (it == processes_.end() || it->second.termination)
         return -board_ESRCH;
-    if (it->second.calling) {
-        // A process in a call cannot be made to call exit: it is killed instead.
+    if (it->second.calling || it->second.executing) {
+        // A process in a call, or in a program of its own, cannot be made to call exit: it is
+        // killed instead.
         agent_.kill(pid, board_SIGKILL);
     } else {
         CallRequest c{pid, static_cast<uint32_t>(nr_exit_group)};
@@ -166,6 +167,20 @@ std::optional<Outcome> RealBoard::termination(Pid pid)
 {
     auto it = processes_.find(pid);
     return it == processes_.end() ? std::nullopt : it->second.termination;
+}
+
+int RealBoard::exec_program(Pid pid, const std::vector<std::string> &argv)
+{
+    auto it = processes_.find(pid);
+    if (it == processes_.end() || it->second.termination)
+        return -board_ESRCH;
+    Process &p = it->second;
+    if (p.in_code)
+        return -board_EBUSY;
+    int32_t r = agent_.exec(pid, argv);
+    if (r == 0)
+        p.in_code = p.executing = true;
+    return r;
 }
 
 std::vector<ProcessInfo> RealBoard::processes()
@@ -337,6 +352,7 @@ bool RealBoard::take(const Settled &s)
                 p.now_result = -board_ESRCH;
             }
             p.program = nullptr;
+            p.executing = false;
             break;
         }
     }
@@ -348,6 +364,8 @@ void RealBoard::settle()
     // A program's next call starts as its last one returns: settle again until none did.
     while (take(agent_.settle()))
         ;
+    for (ProgramOutput &o : agent_.output())
+        program_output_.push_back({o.pid, std::move(o.text)});
     read_log();
 }
 
@@ -668,12 +686,14 @@ std::vector<std::string> RealBoard::take_bug_reports()
 std::vector<ConsoleText> RealBoard::take_console_output()
 {
     // The console line does not say which process wrote: it is the board's as a whole.
+    std::vector<ConsoleText> pieces;
     std::string console = kernel_->console();
-    if (console.size() <= console_taken_)
-        return {};
-    std::string text = console.substr(console_taken_);
+    if (console.size() > console_taken_)
+        pieces.push_back({0, console.substr(console_taken_)});
     console_taken_ = console.size();
-    return {{0, text}};
+    for (ConsoleText &piece : std::exchange(program_output_, {}))
+        pieces.push_back(std::move(piece));
+    return pieces;
 }
 
 std::optional<CpuStuck> RealBoard::cpu_stuck()
@@ -738,6 +758,12 @@ std::unique_ptr<Board> make_real_board(const std::string &kit, std::string &erro
     for (std::string dir; std::getline(dirs, dir, ':');)
         if (!dir.empty())
             o.module_dirs.push_back(dir);
+    // The board builds of the tools and examples (tools/board-programs.sh makes the tools').
+    const char *programs = std::getenv("TOLM_BOARD_PROGRAMS");
+    std::istringstream program_dirs(programs ? programs : source + "/build/board-programs");
+    for (std::string dir; std::getline(program_dirs, dir, ':');)
+        if (!dir.empty())
+            o.program_dirs.push_back(dir);
     try {
         return std::make_unique<RealBoard>(std::make_unique<RealKernel>(o));
     } catch (const BoardError &e) {

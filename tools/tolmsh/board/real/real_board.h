@@ -32,6 +32,7 @@ class RealBoard : public Board
     std::vector<int> take_caught_signals(Pid pid) override;
     std::optional<Outcome> termination(Pid pid) override;
     std::vector<ProcessInfo> processes() override;
+    int exec_program(Pid pid, const std::vector<std::string> &argv) override;
 
     void start(Pid pid, const Syscall &call) override;
     void start(Pid pid, std::shared_ptr<UserProgram> program) override;
@@ -73,10 +74,11 @@ class RealBoard : public Board
     struct Process {
         std::string name;
         UserAddr slot = 0;
-        UserAddr next_map = 0; // where the next mapping of the board's choice goes in the slot
-        bool in_code = false;  // a call or a program begun and not ended
-        bool calling = false;  // the agent has a call of it out
-        bool waiting = false;  // the board's own call (call_now) is out
+        UserAddr next_map = 0;  // where the next mapping of the board's choice goes in the slot
+        bool in_code = false;   // a call or a program begun and not ended
+        bool calling = false;   // the agent has a call of it out
+        bool waiting = false;   // the board's own call (call_now) is out
+        bool executing = false; // runs a program of the board's own (exec_program)
         long now_result = 0;
         std::shared_ptr<UserProgram> program;
         std::optional<Outcome> end;         // of the code begun last, not taken yet
@@ -104,6 +106,7 @@ class RealBoard : public Board
     long bugs_ = 0;
     std::vector<std::string> bug_reports_;
     size_t console_taken_ = 0;
+    std::vector<ConsoleText> program_output_; // what the programs wrote, not taken yet
     bool powered_off_ = false;
 };
 

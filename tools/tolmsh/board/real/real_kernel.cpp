@@ -9,6 +9,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -53,8 +54,22 @@ bool on_path(const std::string &program)
     return false;
 }
 
+// A program of the board in a directory of builds: an executable ELF file (not a directory, a
+// script or the build's own files).
+bool board_program(const fs::directory_entry &e)
+{
+    std::error_code ec;
+    if (!e.is_regular_file(ec) || access(e.path().c_str(), X_OK) != 0)
+        return false;
+    std::ifstream in(e.path(), std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, sizeof magic);
+    return in && std::memcmp(magic, "\177ELF", 4) == 0;
+}
+
 // The initramfs: the agent as /init, its line and the console, the modules in /agent/modules,
-// and /board, the tree the board's processes see (its /dev and the mount point of /proc).
+// and /board, the tree the board's processes see (its /dev, the mount point of /proc, and its
+// programs in /bin).
 std::string make_initramfs(const KernelOptions &options)
 {
     Initramfs fs;
@@ -78,6 +93,14 @@ std::string make_initramfs(const KernelOptions &options)
     fs.char_device("board/dev/null", 1, 3, 0666);
     fs.char_device("board/dev/tty", 5, 0, 0666);
     fs.directory("board/proc");
+    fs.directory("board/bin");
+    for (const std::string &dir : options.program_dirs) {
+        std::error_code ec;
+        for (const auto &e : fs::directory_iterator(dir, ec))
+            if (board_program(e))
+                fs.file("board/bin/" + e.path().filename().string(), read_whole(e.path()), 0755);
+        // Programs are optional: a board without them runs no `run`.
+    }
     return fs.archive();
 }
 
@@ -197,6 +220,10 @@ void RealKernel::start_qemu(const KernelOptions &options, const std::string &ini
     if (pid < 0)
         throw BoardError(std::string("cannot start qemu: ") + std::strerror(errno));
     if (pid == 0) {
+        // The terminal's ^C and ^\ are the console's: they reach a board process, not the
+        // board. The board goes when the console does, however it ends.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         int log = open((dir_ + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

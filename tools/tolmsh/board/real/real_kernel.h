@@ -16,9 +16,10 @@ namespace tolmsh::real
 {
 
 struct KernelOptions {
-    std::string kit;                      // the board kit: its vmlinux boots
-    std::string agent;                    // the agent program, the initramfs's /init
-    std::vector<std::string> module_dirs; // their .ko files go in the initramfs
+    std::string kit;                       // the board kit: its vmlinux boots
+    std::string agent;                     // the agent program, the initramfs's /init
+    std::vector<std::string> module_dirs;  // their .ko files go in the initramfs
+    std::vector<std::string> program_dirs; // their programs go in the board's /bin
     std::string qemu = "qemu-system-mips";
     std::chrono::milliseconds boot_timeout = std::chrono::seconds(60);
 };

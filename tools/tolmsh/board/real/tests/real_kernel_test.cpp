@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <sys/wait.h>
 
 #include "real_kernel.h"
 
@@ -16,7 +18,7 @@ using namespace tolmsh::real;
 // The board's numbers the cases use: o32 system calls, MIPS errors, signals and flags.
 constexpr uint32_t nr_write = 4004, nr_open = 4005, nr_close = 4006, nr_getpid = 4020,
                    nr_pause = 4029, nr_read = 4003, nr_mprotect = 4125;
-constexpr int32_t eintr = 4, efault = 14, enoent = 2, esrch = 3, ebusy = 16;
+constexpr int32_t eintr = 4, efault = 14, enoent = 2, esrch = 3, ebusy = 16, einval = 22;
 constexpr int sigterm = 15, sigusr1 = 16;
 constexpr uint32_t o_wronly = 1, o_rdonly = 0, o_nonblock = 0x80, prot_read = 1;
 constexpr uint32_t syslog_read_all = 3, syslog_clear = 5;
@@ -37,6 +39,8 @@ class RealKernelTest : public testing::Test
         o.kit = env("TOLM_BOARD_KIT");
         o.agent = env("TOLM_BOARD_AGENT");
         o.module_dirs = {env("TOLM_BOARD_MODULES")};
+        if (!env("TOLM_BOARD_PROGRAMS").empty())
+            o.program_dirs = {env("TOLM_BOARD_PROGRAMS")};
         board = new RealKernel(o);
     }
     static void TearDownTestSuite()
@@ -225,6 +229,45 @@ TEST_F(RealKernelTest, ModulesLoadAndUnloadAndTheLogShowsThem)
     EXPECT_EQ(agent().rmmod("params", o_nonblock), 0);
     EXPECT_EQ(agent().rmmod("params", o_nonblock), -enoent);
     EXPECT_EQ(agent().insmod("nosuch", ""), -enoent);
+}
+
+// A process executes only a program of /bin, by a name without '/'; one it does not have
+// leaves it as it was, serving calls.
+TEST_F(RealKernelTest, AProgramNotInBinIsRefused)
+{
+    Spawned p = spawn("refused");
+    EXPECT_EQ(agent().exec(p.pid, {"../bin/tolmctl"}), -einval);
+    EXPECT_EQ(agent().exec(p.pid, {"/init"}), -einval);
+    EXPECT_EQ(agent().exec(p.pid, {}), -einval);
+    EXPECT_EQ(agent().exec(p.pid, {"nothere"}), -enoent);
+    EXPECT_EQ(call(p.pid, nr_getpid), p.pid);
+    end(p);
+    EXPECT_EQ(agent().exec(p.pid, {"tolmctl"}), -esrch);
+}
+
+// All a program writes is handed out by the time its end is an event, in the order written.
+TEST_F(RealKernelTest, AProgramsOutputComesBeforeItsEnd)
+{
+    if (env("TOLM_BOARD_PROGRAMS").empty())
+        GTEST_SKIP() << "no board programs in the initramfs (TOLM_BOARD_PROGRAMS)";
+    Spawned p = spawn("prog");
+    ASSERT_EQ(agent().exec(p.pid, {"tolmctl", "frobnicate"}), 0);
+    EXPECT_EQ(agent().exec(p.pid, {"tolmctl"}), -esrch);
+    std::string text;
+    std::optional<int32_t> status;
+    for (int settles = 0; settles < 10 && !status; settles++) {
+        for (const BoardEvent &e : agent().settle().events)
+            if (e.pid == p.pid && e.kind == BoardEvent::Exited)
+                status = e.value;
+        for (const ProgramOutput &o : agent().output())
+            if (o.pid == p.pid)
+                text += o.text;
+    }
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    EXPECT_EQ(text.rfind("tolmctl: unknown command 'frobnicate'\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Usage: tolmctl"), std::string::npos) << text;
+    EXPECT_TRUE(agent().output().empty());
 }
 
 } // namespace
