@@ -68,6 +68,12 @@ void BatchBoard::start(Pid pid, std::shared_ptr<UserProgram> program)
         throw BoardError("the board is gone");
     guard([&] { b_.start(pid, std::move(program)); });
 }
+int BatchBoard::exec_program(Pid pid, const std::vector<std::string> &argv)
+{
+    if (gone_)
+        throw BoardError("the board is gone");
+    return guard([&] { return b_.exec_program(pid, argv); }, -board_ESRCH);
+}
 void BatchBoard::settle()
 {
     guard([&] { b_.settle(); });

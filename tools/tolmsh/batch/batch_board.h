@@ -36,6 +36,7 @@ class BatchBoard : public Board
 
     void start(Pid pid, const Syscall &call) override;
     void start(Pid pid, std::shared_ptr<UserProgram> program) override;
+    int exec_program(Pid pid, const std::vector<std::string> &argv) override;
     void settle() override;
     std::optional<Outcome> take_end(Pid pid) override;
 
