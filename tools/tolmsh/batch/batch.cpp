@@ -118,7 +118,6 @@ class Redirect
     }
     Redirect(const Redirect &) = delete;
     Redirect &operator=(const Redirect &) = delete;
-    bool ok() const { return saved_out_ >= 0; }
 
   private:
     int saved_out_ = -1, saved_err_ = -1;
@@ -132,7 +131,8 @@ struct ScriptRun {
     std::string line;    // the line running then
 };
 
-ScriptRun run_script(Board &board, const std::string &script, const fs::path &out)
+ScriptRun run_script(Board &board, const BootTree &booted, const std::string &script,
+                     const fs::path &out)
 {
     ScriptRun r;
     FILE *file = std::fopen(script.c_str(), "r");
@@ -168,7 +168,7 @@ ScriptRun run_script(Board &board, const std::string &script, const fs::path &ou
     for (const LogLine &l : board.log_since(mark))
         if (kernel_report(l.text))
             r.unclean.push_back("the kernel reported: " + l.text);
-    empty_tree(board, r.unclean);
+    empty_tree(board, booted, r.unclean);
     board.log_clear();
     return r;
 }
@@ -186,8 +186,10 @@ int run_batch(const std::string &kernel, const std::string &outdir,
             std::fprintf(stderr, "tolmsh: %s\n", why.c_str());
             return exit_script_error;
         }
+        BootTree booted;
         try {
             prepare_real_board(*board, stuck_seconds);
+            booted = boot_tree(*board);
         } catch (const BoardError &e) {
             std::fprintf(stderr, "tolmsh: %s\n", e.what());
             return exit_script_error;
@@ -199,9 +201,13 @@ int run_batch(const std::string &kernel, const std::string &outdir,
             std::error_code ec;
             fs::create_directories(out.parent_path(), ec);
             fs::remove(status, ec);
+            if (!write_text(out, "")) {
+                std::fprintf(stderr, "tolmsh: cannot write %s\n", out.c_str());
+                return exit_script_error;
+            }
             ScriptRun r;
             try {
-                r = run_script(*board, script, out);
+                r = run_script(*board, booted, script, out);
             } catch (const BoardError &e) {
                 // While the board was put back after it.
                 r.ran = true;

@@ -167,39 +167,37 @@ void unload_modules(Board &board, std::vector<std::string> &left)
         left.push_back("module '" + m.name + "' stays loaded");
 }
 
-void empty_tree(Board &board, std::vector<std::string> &left)
+BootTree boot_tree(Board &board)
 {
-    struct Node {
-        const char *name;
-        unsigned mode, major, minor;
+    BootTree tree;
+    board.list_dir("/", tree.root);
+    board.list_dir("/dev", tree.dev);
+    return tree;
+}
+
+void empty_tree(Board &board, const BootTree &booted, std::vector<std::string> &left)
+{
+    auto names = [](const std::vector<NodeInfo> &entries) {
+        std::vector<std::string> list;
+        for (const NodeInfo &e : entries)
+            list.push_back(e.name);
+        std::sort(list.begin(), list.end());
+        return list;
     };
-    static const Node boot_nodes[] = {
-        {"console", board_S_IFCHR | 0600, 5, 1},
-        {"null", board_S_IFCHR | 0666, 1, 3},
-        {"tty", board_S_IFCHR | 0666, 5, 0},
-    };
-    // Most scripts leave something in /dev: the helper is made only when the tree is not as it
-    // booted.
     std::vector<NodeInfo> root, dev;
     board.list_dir("/", root);
     board.list_dir("/dev", dev);
-    auto booted = [](const std::vector<NodeInfo> &entries, std::vector<std::string> names) {
-        if (entries.size() != names.size())
-            return false;
-        for (const NodeInfo &e : entries)
-            if (std::find(names.begin(), names.end(), e.name) == names.end())
-                return false;
-        return true;
-    };
-    if (booted(root, {"dev", "proc"}) && booted(dev, {"console", "null", "tty"}))
+    // Most scripts leave something in /dev: the helper is made only when the tree is not as it
+    // booted.
+    if (names(root) == names(booted.root) && names(dev) == names(booted.dev))
         return;
     Helper h(board, "reset");
-    remove_under(h, "/", {"dev", "proc"}, board, left);
-    remove_under(h, "/dev", {"console", "null", "tty"}, board, left);
-    for (const Node &n : boot_nodes) {
-        std::string path = std::string("/dev/") + n.name;
+    remove_under(h, "/", names(booted.root), board, left);
+    remove_under(h, "/dev", names(booted.dev), board, left);
+    for (const NodeInfo &n : booted.dev) {
+        std::string path = "/dev/" + n.name;
         NodeInfo info;
-        if (board.stat(path, info) == 0)
+        if (is_dir(n.mode) || board.stat(path, info) == 0)
             continue;
         // The kernel's device number as mknod takes it: minor's low byte, major, minor's rest.
         std::uint32_t number = (n.minor & 0xff) | (n.major << 8) | ((n.minor & ~0xffu) << 12);

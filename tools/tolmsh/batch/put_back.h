@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
+
 namespace tolmsh
 {
-
-class Board;
 
 // A real board for a batch: kernel code that keeps its CPU for that long panics the kernel, which
 // reboots, ending the boot (the board's emulator does not restart it), so the host sees the board
@@ -21,9 +21,14 @@ void prepare_real_board(Board &board, unsigned long seconds);
 void kill_processes(Board &board, std::vector<std::string> &left);
 // Unloads every module, latest first, in rounds while one goes; what stays is named in left.
 void unload_modules(Board &board, std::vector<std::string> &left);
-// Empties the tree but for /dev and /proc, /dev but for console, null and tty (made again if
-// gone); what cannot be removed is named in left.
-void empty_tree(Board &board, std::vector<std::string> &left);
+// The tree as the board booted: the entries of / and of /dev.
+struct BootTree {
+    std::vector<NodeInfo> root, dev;
+};
+BootTree boot_tree(Board &board);
+// Takes what was added to / and /dev since the boot away, and makes the nodes of /dev that went
+// again; what cannot be removed is named in left.
+void empty_tree(Board &board, const BootTree &booted, std::vector<std::string> &left);
 
 } // namespace tolmsh
 
