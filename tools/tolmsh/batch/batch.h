@@ -6,8 +6,8 @@
 // goes to OUTDIR/NAME.out and its exit status to OUTDIR/NAME.status, NAME being the script's
 // path as given without ".tsh" (its file name alone for a path that leaves the directory).
 // Between two scripts the board is put back as it booted: every process killed, every module
-// unloaded (its log lines shown with `set log on`, as at a board's shutdown), the tree emptied
-// but for /dev and /proc, the log cleared. A script that leaves the board unclean (a process
+// unloaded (its log lines shown with `set log on`, as at a board's shutdown), the tree of / and
+// /dev as it booted, the log cleared. A script that leaves the board unclean (a process
 // that will not end, a module that stays, a kernel report in the log) ends that boot, and the
 // next boot runs the rest; one that stops the board has no status, and is named on standard
 // error with the line it was running.
