@@ -31,3 +31,18 @@ function(add_skipped_board_test name missing)
     add_test(NAME ${name} COMMAND sh -c "echo 'the runs on the real kernel need:${missing}'; exit 77")
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
+
+# real_kernel_scenarios(VAR ROOT SCENARIO...): VAR lists the SCENARIOs (relative to ROOT) marked to
+# hold on the real kernel too ("# KERNELS: emulated real"). The mark is read here: a change to
+# it reconfigures.
+function(real_kernel_scenarios var root)
+    set(marked "")
+    foreach(rel ${ARGN})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${root}/${rel})
+        file(STRINGS ${root}/${rel} kernels REGEX "^# KERNELS:.*[ \t]real([ \t]|$)")
+        if(kernels)
+            list(APPEND marked ${rel})
+        endif()
+    endforeach()
+    set(${var} "${marked}" PARENT_SCOPE)
+endfunction()

@@ -1,4 +1,4 @@
-# The scenarios marked "# RUNS-ON: ... board" run on the board's real kernel too, on each of its two
+# The scenarios marked "# KERNELS: ... real" run on the board's real kernel too, on each of its two
 # kits: the plain kernel (tests realboard/...) and the same kernel with the kernel's debug checks on
 # (realboard-debug/...). For each kit one boot of qemu-system-mips runs all of them (the test
 # PREFIX/boot), with the modules built against that kit, then each is checked as a test of its own
@@ -35,16 +35,14 @@ endfunction()
 
 # add_board_scenarios(ROOT FILECHECK SCENARIO...): SCENARIOs are paths relative to ROOT.
 function(add_board_scenarios root filecheck)
+    real_kernel_scenarios(marked ${root} ${ARGN})
     set(board_scenarios "")
-    foreach(rel ${ARGN})
-        # The mark is read here: a change to it reconfigures.
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${root}/${rel})
-        file(STRINGS ${root}/${rel} runs_on REGEX "^# RUNS-ON:.*[ \t]board([ \t]|$)")
+    foreach(rel ${marked})
         # boardrun runs no board programs, and its own reading of the console's commands
         # differs from the console's (mkdir -p, rm -f, O_LARGEFILE, FIGETBSZ, the log at the
         # end): the console runs those scripts on the real kernel itself (realkernel/NAME).
         file(STRINGS ${root}/${rel} runs_programs REGEX "^run ")
-        if(runs_on AND NOT runs_programs AND NOT rel STREQUAL "console/same-on-both.tsh")
+        if(NOT runs_programs AND NOT rel STREQUAL "console/same-on-both.tsh")
             list(APPEND board_scenarios ${rel})
         endif()
     endforeach()
@@ -59,11 +57,18 @@ function(add_board_scenarios root filecheck)
     if(missing)
         return()
     endif()
-    # A scenario that stops the board, in a run of its own after the others: its boot ends within
-    # seconds, the scenario named with its call.
+    # A scenario that stops the board, in a run of its own after the others: its boot ends
+    # within seconds, the scenario named with its call.
     add_test(NAME realboard/stopped-board
              COMMAND ${CMAKE_SOURCE_DIR}/tests/realboard/stopped-board.sh
                      ${CMAKE_BINARY_DIR}/realboard-stopped $<TARGET_FILE:boardrun>)
     set_tests_properties(realboard/stopped-board PROPERTIES FIXTURES_REQUIRED realboard TIMEOUT 300
                          ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
+    # The same through the console's batch: named with its line, the next boot runs the rest.
+    add_test(NAME realboard/stopped-board-console
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/realboard/stopped-board-console.sh
+                     ${CMAKE_BINARY_DIR}/realboard-stopped-console ${TOLM_RUN} $<TARGET_FILE:tolmsh>)
+    set_tests_properties(realboard/stopped-board-console PROPERTIES
+        FIXTURES_REQUIRED real_kernel_modules TIMEOUT 300
+        ENVIRONMENT "TOLM_BOARD_AGENT=$<TARGET_FILE:board-agent>;TOLM_BOARD_MODULES=${CMAKE_BINARY_DIR}/real-kernel-modules/board:${CMAKE_BINARY_DIR}/real-kernel-modules/test")
 endfunction()

@@ -1,47 +1,83 @@
-# The scenarios marked to hold on the real kernel as well, each run by the console itself on the
-# board's real kernel (tolmsh --kernel real, one boot each) as a test of its own (realkernel/NAME),
-# checked by the same CHECK lines. Off unless TOLM_REAL_SCENARIOS is on: every scenario boots a
-# board of its own.
-#
-# Any target's console drives the board: the host's x86-64 one as well as the board's own under
-# qemu-mips. The agent is a board program, so a target other than the board's takes the board
-# target's (cmake --build --preset board) and builds the modules and the board programs for the
-# real kernel itself.
-option(TOLM_REAL_SCENARIOS "Run the marked scenarios through tolmsh on the real kernel" OFF)
+# The scenarios marked "# KERNELS: ... real" run through the console itself on the board's real
+# kernel, on each kit: the plain kernel (tests realkernel/NAME) and the one with the kernel's debug
+# checks (realkernel-debug/NAME), with modules built for that kit. The scenarios go in
+# TOLM_REAL_SCENARIO_BATCHES batches, each one boot of its own (`tolmsh --kernel real=KIT --batch`:
+# PREFIX/batch-N), run side by side; then each scenario is checked as a test of its own against
+# its CHECK and BOARD lines. Any target's console runs them (the board's own under qemu-mips, or
+# the host's), with the board programs (board-programs/build) in the initramfs's /bin; the agent is
+# a board program, so a target other than the board's takes the board target's build of it
+# (cmake --build --preset board) and builds the board programs itself. Off unless
+# TOLM_REAL_SCENARIOS is on: a scenario takes several seconds through the console there.
 include(${CMAKE_CURRENT_LIST_DIR}/BoardKits.cmake)
 
-# add_real_kernel_scenarios(ROOT FILECHECK SCENARIO...): SCENARIOs are paths relative to ROOT.
-function(add_real_kernel_scenarios root filecheck)
-    if(NOT TOLM_REAL_SCENARIOS OR NOT TOLM_QEMU_SYSTEM_MIPS OR NOT EXISTS ${TOLM_BOARD_KERNEL}/vmlinux)
+option(TOLM_REAL_SCENARIOS "Run the marked scenarios through tolmsh on the real kernel" OFF)
+set(TOLM_REAL_SCENARIO_BATCHES 4 CACHE STRING "Boots side by side for the real kernel's scenarios")
+
+# The SCENARIOs (relative to ROOT) on the kit KERNEL, as tests PREFIX/modules, PREFIX/batch-N and
+# PREFIX/NAME.
+function(add_real_kernel_kit prefix kernel root filecheck)
+    board_kit_missing(${kernel} missing)
+    if(missing)
+        add_skipped_board_test(${prefix}/modules "${missing}")
         return()
     endif()
-    set(modules ${CMAKE_BINARY_DIR}/real-kernel-modules)
+    set(dir ${CMAKE_BINARY_DIR}/${prefix})
     if(TARGET board-agent)
         set(agent $<TARGET_FILE:board-agent>)
     else()
         set(agent ${CMAKE_SOURCE_DIR}/build/board/tools/board-agent/board-agent)
-        add_test(NAME realkernel/modules
-                 COMMAND sh -c "'${CMAKE_SOURCE_DIR}/tools/board-modules.sh' '${modules}/board' >/dev/null && '${CMAKE_SOURCE_DIR}/tools/board-test-modules.sh' '${modules}/test' '${modules}/board' >/dev/null")
-        set_tests_properties(realkernel/modules PROPERTIES FIXTURES_SETUP real_kernel_modules
-                             ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
+    endif()
+    add_test(NAME ${prefix}/modules
+             COMMAND sh -c "'${CMAKE_SOURCE_DIR}/tools/board-modules.sh' '${dir}/modules/board' >/dev/null && '${CMAKE_SOURCE_DIR}/tools/board-test-modules.sh' '${dir}/modules/test' '${dir}/modules/board' >/dev/null")
+    set_tests_properties(${prefix}/modules PROPERTIES FIXTURES_SETUP ${prefix}-modules
+                         ENVIRONMENT "BOARD_KERNEL=${kernel}")
+    list(LENGTH ARGN count)
+    math(EXPR per "(${count} + ${TOLM_REAL_SCENARIO_BATCHES} - 1) / ${TOLM_REAL_SCENARIO_BATCHES}")
+    set(n 0)
+    set(batch "")
+    foreach(rel ${ARGN} "")
+        if(rel)
+            list(APPEND batch ${rel})
+        endif()
+        list(LENGTH batch size)
+        if(size EQUAL per OR (NOT rel AND size GREATER 0))
+            math(EXPR n "${n} + 1")
+            add_test(NAME ${prefix}/batch-${n}
+                     COMMAND ${TOLM_RUN} $<TARGET_FILE:tolmsh> --kernel real=${kernel}
+                             --batch ${dir}/out ${batch}
+                     WORKING_DIRECTORY ${root})
+            set_tests_properties(${prefix}/batch-${n} PROPERTIES
+                FIXTURES_REQUIRED "${prefix}-modules;board_programs" FIXTURES_SETUP ${prefix}
+                TIMEOUT 1800
+                ENVIRONMENT "TOLM_BOARD_AGENT=${agent};TOLM_BOARD_MODULES=${dir}/modules/board:${dir}/modules/test;TOLM_BOARD_PROGRAMS=${CMAKE_BINARY_DIR}/board-programs/programs")
+            set(batch "")
+        endif()
+    endforeach()
+    foreach(rel ${ARGN})
+        string(REGEX REPLACE "\\.tsh$" "" name ${rel})
+        add_test(NAME ${prefix}/${name}
+                 COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-real-scenario.sh ${filecheck} ${root}
+                         ${rel} ${dir}/out)
+        set_tests_properties(${prefix}/${name} PROPERTIES FIXTURES_REQUIRED ${prefix} TIMEOUT 60)
+    endforeach()
+endfunction()
+
+# add_real_kernel_scenarios(ROOT FILECHECK SCENARIO...): SCENARIOs are paths relative to ROOT.
+function(add_real_kernel_scenarios root filecheck)
+    if(NOT TOLM_REAL_SCENARIOS)
+        return()
+    endif()
+    if(NOT TARGET board-agent AND NOT TEST realkernel/programs)
         add_test(NAME realkernel/programs
                  COMMAND ${CMAKE_SOURCE_DIR}/tests/board-programs/build.sh
                          ${CMAKE_BINARY_DIR}/board-programs)
         set_tests_properties(realkernel/programs PROPERTIES FIXTURES_SETUP board_programs
                              ENVIRONMENT "BOARD_KERNEL=${TOLM_BOARD_KERNEL}")
     endif()
-    foreach(rel ${ARGN})
-        file(STRINGS ${root}/${rel} runs_on REGEX "^# RUNS-ON:.*[ \t]board([ \t]|$)")
-        if(NOT runs_on)
-            continue()
-        endif()
-        string(REGEX REPLACE "\\.tsh$" "" name ${rel})
-        add_test(NAME realkernel/${name}
-                 COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-real-scenario.sh ${filecheck} ${root}/${rel}
-                         ${TOLM_BOARD_KERNEL} ${TOLM_RUN} $<TARGET_FILE:tolmsh>)
-        # The board programs (board-programs/build) go in the initramfs's /bin.
-        set_tests_properties(realkernel/${name} PROPERTIES
-            FIXTURES_REQUIRED "real_kernel_modules;board_programs"
-            ENVIRONMENT "TOLM_BOARD_AGENT=${agent};TOLM_BOARD_MODULES=${modules}/board:${modules}/test;TOLM_BOARD_PROGRAMS=${CMAKE_BINARY_DIR}/board-programs/programs")
-    endforeach()
+    real_kernel_scenarios(marked ${root} ${ARGN})
+    if(marked)
+        add_real_kernel_kit(realkernel ${TOLM_BOARD_KERNEL} ${root} ${filecheck} ${marked})
+        add_real_kernel_kit(realkernel-debug ${TOLM_BOARD_DEBUG_KERNEL} ${root} ${filecheck}
+                            ${marked})
+    endif()
 endfunction()

@@ -14,7 +14,7 @@
 #   board-scenarios.sh all FILECHECK OUT RUNNER ROOT SCENARIO...
 #   board-scenarios.sh all [SCENARIO.tsh...]
 #       run, then check each; names every scenario that failed. The second form takes the
-#       SCENARIOs (all those marked "# RUNS-ON: ... board" when none is given) from
+#       SCENARIOs (all those marked "# KERNELS: ... real" when none is given) from
 #       tests/scenarios, FileCheck from LLVM 14, OUT build/board/realboard and the board
 #       build's runner (cmake --preset board && cmake --build --preset board).
 # The modules build with JOBS jobs (one per CPU up to 8 by default).
@@ -143,7 +143,7 @@ all)
             echo /usr/lib/llvm-14/bin/FileCheck)
         # shellcheck disable=SC2046
         [ $# -gt 0 ] || set -- $(cd "$root/tests/scenarios" &&
-            grep -l -E '^# RUNS-ON:.*[[:space:]]board([[:space:]]|$)' */*.tsh)
+            grep -l -E '^# KERNELS:.*[[:space:]]real([[:space:]]|$)' */*.tsh)
         case ${BOARD_KERNEL:-} in
         *-debug | *-debug/) dir=realboard-debug ;;
         *) dir=realboard ;;

@@ -16,7 +16,9 @@
 #include "commands/help.h"
 #include "language/script.h"
 #include "language/sources.h"
+#include "script_run.h"
 #include "session.h"
+#include "batch/batch.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
 #include "sweep/rerun.h"
@@ -27,19 +29,6 @@
 
 namespace
 {
-
-int run(tolmsh::Session &session, tolmsh::LineSource &source)
-{
-    int status = tolmsh::run_lines(session, source);
-    session.end();
-    if (session.bug_reports > 0) {
-        session.out.err("tolmsh: the kernel reported " + std::to_string(session.bug_reports) +
-                        (session.bug_reports == 1 ? " BUG\n" : " BUGs\n"));
-        if (status == tolmsh::exit_ok)
-            status = tolmsh::exit_kernel_bug;
-    }
-    return status;
-}
 
 // Characters as the terminal sends them: the user's locale, or UTF-8 where that is plain C.
 void use_terminal_locale()
@@ -94,7 +83,7 @@ int run_prompt(tolmsh::Output &output, tolmsh::Session &session)
             session.follow_real_time();
             session.out.start_line();
         });
-        status = run(session, source);
+        status = tolmsh::run_to_end(session, source);
     } catch (...) {
         output.set_before_write({});
         editor.reset();
@@ -140,7 +129,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::string(argv[1]).rfind("--sweep", 0) == 0)
         return sweep_main(argc, argv);
-    std::string script, commands, kernel = tolmsh::board_kernels().front();
+    std::string script, commands, kernel = tolmsh::board_kernels().front(), batch;
+    std::vector<std::string> batch_scripts;
     bool have_commands = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -150,6 +140,11 @@ int main(int argc, char **argv)
         }
         if (a == "--kernel" && i + 1 < argc) {
             kernel = argv[++i];
+        } else if (a == "--batch" && i + 1 < argc && batch.empty() && script.empty() &&
+                   !have_commands) {
+            batch = argv[++i];
+        } else if (!batch.empty() && a[0] != '-') {
+            batch_scripts.push_back(a);
         } else if (a == "-c" && i + 1 < argc && !have_commands) {
             commands = argv[++i];
             have_commands = true;
@@ -160,6 +155,9 @@ int main(int argc, char **argv)
             return tolmsh::exit_script_error;
         }
     }
+
+    if (!batch.empty())
+        return tolmsh::run_batch(kernel, batch, batch_scripts);
 
     FILE *file = nullptr;
     if (!script.empty() && script != "-") {
@@ -181,16 +179,16 @@ int main(int argc, char **argv)
     tolmsh::end_when_console_stuck(session.board());
     if (have_commands) {
         tolmsh::StringSource source(commands);
-        return tolmsh::leave_board(session.board(), run(session, source));
+        return tolmsh::leave_board(session.board(), tolmsh::run_to_end(session, source));
     }
     if (file) {
         // Errors name the script as it was given, without its directory.
         std::string name = script.substr(script.find_last_of('/') + 1);
         tolmsh::FileSource source(file, name);
-        return tolmsh::leave_board(session.board(), run(session, source));
+        return tolmsh::leave_board(session.board(), tolmsh::run_to_end(session, source));
     }
     if (script.empty() && isatty(STDIN_FILENO))
         return run_prompt(output, session);
     tolmsh::FileSource source(stdin, "stdin");
-    return tolmsh::leave_board(session.board(), run(session, source));
+    return tolmsh::leave_board(session.board(), tolmsh::run_to_end(session, source));
 }

@@ -54,6 +54,7 @@ std::string usage_text()
         kernels += (kernels.empty() ? "" : ", ") + k;
     return "Usage: tolmsh [--kernel NAME] [SCRIPT | -]\n"
            "       tolmsh [--kernel NAME] -c COMMANDS\n"
+           "       tolmsh [--kernel NAME] --batch OUTDIR SCRIPT...\n"
            "       tolmsh --sweep SCRIPT [-j JOBS] | --sweep-check SCRIPT\n"
            "\n"
            "The board's console: boots the board's kernel, then runs the commands of\n"
@@ -63,7 +64,9 @@ std::string usage_text()
            "of a process is shown as strace shows it. --sweep runs SCRIPT on the emulated\n"
            "board once per fault point of the driver with that point failing, and reports\n"
            "each run that broke an invariant; --sweep-check runs it once under the same\n"
-           "checks.\n"
+           "checks. --batch runs each SCRIPT in turn on one board, put back as it booted\n"
+           "between two, into OUTDIR/NAME.out and NAME.status (NAME: SCRIPT without .tsh);\n"
+           "a script that leaves the board unclean ends that boot, the next runs the rest.\n"
            "\n"
            "Kernels (--kernel NAME; the first is the default): " +
            kernels +
