@@ -25,6 +25,7 @@ class BatchBoard : public Board
     bool gone() const { return gone_; }
 
     Emulation *emulated() override { return b_.emulated(); }
+    ByteOrder byte_order() override { return b_.byte_order(); }
 
     Pid spawn(const std::string &name, Pid parent = 0) override;
     int exit_process(Pid pid, int status) override;
