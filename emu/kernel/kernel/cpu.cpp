@@ -9,6 +9,7 @@
 #include "host/park.h"
 #include "kernel/cpu.h"
 #include "kernel/sched.h"
+#include "kernel/user_side.h"
 
 namespace kernel
 {
@@ -156,17 +157,17 @@ void wait_turn(Cpu &c, Task *t)
 }
 
 // The stack came back to the thread that ran it: saved, so that another thread may run it from
-// here on. A process's kernel code that ended there is told to the process's thread.
-void stack_came_back(std::unique_lock<std::mutex> &lock, Task *k)
+// here on. A process's kernel code that ended there is told to the process's user side, which
+// runs again unless it is the caller.
+void stack_came_back(Task *k)
 {
     k->carried = false;
     if (!k->stack_code_ended)
         return;
     k->stack_code_ended = false;
     k->stack_code_done.store(true, std::memory_order_release);
-    lock.unlock();
-    wake_thread(k);
-    lock.lock();
+    if (k != current_task())
+        user_side_kick(k->user);
 }
 
 // After giving up the CPU, off any stack but its own: while the CPU went to a task on its stack
@@ -184,7 +185,7 @@ void carry(Cpu &c, std::unique_lock<std::mutex> &lock)
         k->stack->resume();
         set_current_task(before);
         lock.lock();
-        stack_came_back(lock, k);
+        stack_came_back(k);
     }
 }
 
@@ -316,25 +317,13 @@ void cpu_run_on_stack(Task *t, void (*code)(void *arg), void *arg)
     t->carried = true;
     note_runner(c);
     t->stack->resume();
-    {
-        std::unique_lock<std::mutex> lock(c.mutex);
-        stack_came_back(lock, t);
-        carry(c, lock);
-    }
-    // The call often ends within moments (a reply from another process, a message from a kernel
-    // thread): looked for a while before the thread sleeps and has to be woken.
-    host::Spin spin;
-    while (!t->stack_code_done.load(std::memory_order_acquire)) {
-        if (spin.go_on()) {
-            host::spin_pause();
-            continue;
-        }
-        std::uint32_t seen = t->turn.load();
-        t->parked.store(true);
-        if (!t->stack_code_done.load())
-            host::park(t->turn, seen);
-        t->parked.store(false, std::memory_order_relaxed);
-    }
+    std::unique_lock<std::mutex> lock(c.mutex);
+    stack_came_back(t);
+    carry(c, lock);
+    // The code asleep or waiting for the CPU: the user side gives its host thread up until the
+    // thread that runs the code to its end makes it ready.
+    while (!t->stack_code_done.load(std::memory_order_acquire))
+        user_side_wait(lock, t->user);
 }
 
 void cpu_make_runnable(Task *t)

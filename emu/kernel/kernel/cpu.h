@@ -8,8 +8,9 @@
 // Kernel code runs on a stack of its own (host/context.h): a kernel thread's always, a process's
 // system calls (cpu_run_on_stack). Handed the CPU, such a task is run by the host thread that
 // handed it over (a process returning to user mode or going to sleep, the clock's interrupt) until
-// it gives the CPU up; a process's own thread waits meanwhile for its call's end. A hand-over
-// between tasks on their stacks so wakes no host thread. Other kernel code (an interrupt, the
+// it gives the CPU up; the process's user side (kernel/user_side.h) gives its host thread up
+// meanwhile and runs again at the call's end. A hand-over between tasks on their stacks so wakes
+// no host thread. Other kernel code (an interrupt, the
 // process's own entries outside a call) waits on its host thread for its task's turn: the task
 // first in line spins for a moment while the CPU's holder runs, every other one sleeps.
 
