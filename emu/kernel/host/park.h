@@ -42,18 +42,21 @@ class Spin
 
 // Waits with lock held until done() holds, as cond.wait(lock, done) does, but looks again for a
 // short while before it sleeps (Spin): a waker that answers at once then costs no sleep and
-// wake-up of a host thread (tens of microseconds on an idle host). The lock is released between
-// looks.
+// wake-up of a host thread (tens of microseconds on an idle host). Every change that may make
+// done() hold adds one to changes before it notifies cond: the spin watches that word without the
+// lock, and takes the lock only to look at done() after a change.
 template <class Done>
-void wait_spinning(std::unique_lock<std::mutex> &lock, std::condition_variable &cond, Done done)
+void wait_spinning(std::unique_lock<std::mutex> &lock, std::condition_variable &cond,
+                   const std::atomic<std::uint32_t> &changes, Done done)
 {
     if (done())
         return;
     {
         Spin spin;
         while (spin.go_on()) {
+            const std::uint32_t seen = changes.load(std::memory_order_relaxed);
             lock.unlock();
-            for (int i = 0; i < 16; i++)
+            while (changes.load(std::memory_order_relaxed) == seen && spin.go_on())
                 spin_pause();
             lock.lock();
             if (done())

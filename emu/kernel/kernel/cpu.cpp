@@ -32,6 +32,7 @@ struct Cpu {
     int in_user_mode = 0;         // processes running user code
     int settle_waiters = 0;
     std::condition_variable settled; // the board may have settled: settle() looks again
+    std::atomic<std::uint32_t> settle_changes{0}; // one more before each notice of settled
     // For the soft-lockup watchdog: every hand-over counts, and the thread that runs the holder.
     std::atomic<unsigned long> handovers{0}; // lock-free on the 32-bit board too
     std::atomic<host::ThreadId> runner{0};
@@ -45,13 +46,19 @@ Cpu &cpu()
     return *c;
 }
 
+void tell_settle(Cpu &c)
+{
+    c.settle_changes.fetch_add(1, std::memory_order_relaxed);
+    c.settled.notify_all();
+}
+
 // Only what can make the board settled wakes settle(): the CPU free, nobody waiting for it, and at
 // most one process (the caller's own) in user mode.
 void notify_settled(Cpu &c)
 {
     if (c.settle_waiters && !c.owner.load(std::memory_order_relaxed) && c.run_queue.empty() &&
         c.in_user_mode <= 1)
-        c.settled.notify_all();
+        tell_settle(c);
 }
 
 void set_mode(Cpu &c, Task *t, TaskMode mode)
@@ -376,7 +383,7 @@ void settle()
         throw std::logic_error("settle() called from kernel code");
     const int mine = self->kind == TaskKind::process && self->mode == TaskMode::user ? 1 : 0;
     c.settle_waiters++;
-    host::wait_spinning(lock, c.settled, [&c, mine] {
+    host::wait_spinning(lock, c.settled, c.settle_changes, [&c, mine] {
         return c.stuck || (!c.owner.load(std::memory_order_relaxed) && c.run_queue.empty() &&
                            c.in_user_mode == mine);
     });
@@ -397,7 +404,7 @@ void cpu_set_stuck(bool stuck)
     std::lock_guard<std::mutex> lock(c.mutex);
     c.stuck = stuck;
     if (stuck && c.settle_waiters)
-        c.settled.notify_all();
+        tell_settle(c);
 }
 
 bool cpu_stuck()

@@ -62,6 +62,7 @@ void finish_job(const std::shared_ptr<emu::Job::State> &job, const emu::Outcome 
     job->outcome = o;
     job->error = error;
     job->done = true;
+    job->changes.fetch_add(1, std::memory_order_relaxed);
     job->finished.notify_all();
 }
 

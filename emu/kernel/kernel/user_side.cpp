@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "host/context.h"
@@ -33,6 +34,8 @@ struct Pool {
     // Threads awake that will look at the ready queue before they sleep: spinning, about to, or
     // woken for it. While there is one, making a side ready wakes nobody.
     int lookers = 0;
+    // Lookers spinning: one is enough to take up what becomes ready, the others sleep.
+    int spinning = 0;
     std::vector<UserSide *> parked; // sides whose thread sleeps, waiting for work
 };
 
@@ -95,31 +98,45 @@ void wake_looker(Pool &pl, UserSide *prefer)
 
 // With the lock held and r's thread counted among the lookers: the next ready side (the thread no
 // longer counted), or null once r's own side has ended (the thread then leaves the pool). The
-// thread spins for a while before it sleeps: a side that becomes ready at once costs no wake-up.
+// thread spins for a while before it sleeps, unless another one spins: a side that becomes ready
+// at once costs no wake-up.
 UserSide *take_ready(std::unique_lock<std::mutex> &lock, UserSide *r)
 {
     Pool &pl = pool();
-    host::Spin spin;
+    std::optional<host::Spin> spin;
+    if (pl.spinning == 0) {
+        pl.spinning++;
+        spin.emplace();
+    }
+    auto stop_spinning = [&pl, &spin] {
+        if (spin) {
+            spin.reset();
+            pl.spinning--;
+        }
+    };
     for (;;) {
         if (r->ended.load(std::memory_order_relaxed)) {
+            stop_spinning();
             pl.lookers--;
             return nullptr;
         }
         if (!pl.ready.empty()) {
+            stop_spinning();
             UserSide *u = pl.ready.front();
             pl.ready.pop_front();
             pl.ready_count.fetch_sub(1, std::memory_order_relaxed);
             pl.lookers--;
             return u;
         }
-        if (spin.go_on()) {
+        if (spin && spin->go_on()) {
             lock.unlock();
             while (pl.ready_count.load(std::memory_order_relaxed) == 0 &&
-                   !r->ended.load(std::memory_order_relaxed) && spin.go_on())
+                   !r->ended.load(std::memory_order_relaxed) && spin->go_on())
                 host::spin_pause();
             lock.lock();
             continue;
         }
+        stop_spinning();
         pl.lookers--;
         r->parked = true;
         pl.parked.push_back(r);
