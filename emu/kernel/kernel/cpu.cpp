@@ -23,7 +23,7 @@ namespace
 constexpr int spin_limit = 200;
 
 struct Cpu {
-    std::mutex mutex;
+    host::Mutex mutex;
     // Written under the mutex; the task next in line reads it while it spins.
     std::atomic<Task *> owner{nullptr};
     // The holder's thread was asleep when it got the CPU and has not started to run yet.
@@ -31,7 +31,7 @@ struct Cpu {
     std::deque<Task *> run_queue; // runnable tasks in wake-up order
     int in_user_mode = 0;         // processes running user code
     int settle_waiters = 0;
-    std::condition_variable settled; // the board may have settled: settle() looks again
+    std::condition_variable_any settled; // the board may have settled: settle() looks again
     std::atomic<std::uint32_t> settle_changes{0}; // one more before each notice of settled
     // For the soft-lockup watchdog: every hand-over counts, and the thread that runs the holder.
     std::atomic<unsigned long> handovers{0}; // lock-free on the 32-bit board too
@@ -179,7 +179,7 @@ void stack_came_back(Task *k)
 
 // After giving up the CPU, off any stack but its own: while the CPU went to a task on its stack
 // that no thread runs, this thread runs it until it gives the CPU up.
-void carry(Cpu &c, std::unique_lock<std::mutex> &lock)
+void carry(Cpu &c, SchedLock &lock)
 {
     for (;;) {
         Task *k = c.owner.load(std::memory_order_relaxed);
@@ -198,7 +198,7 @@ void carry(Cpu &c, std::unique_lock<std::mutex> &lock)
 
 // A task gave up the CPU to next (or to nobody); the mutex is released. A task on its stack leaves
 // the carrying to the thread its stack goes back to.
-void after_hand_over(Cpu &c, std::unique_lock<std::mutex> &lock, Task *t, Task *next)
+void after_hand_over(Cpu &c, SchedLock &lock, Task *t, Task *next)
 {
     if (!t->on_stack.load(std::memory_order_relaxed) && next &&
         next->on_stack.load(std::memory_order_relaxed)) {
@@ -230,7 +230,7 @@ void process_stack_main(void *arg) noexcept
     for (;;) {
         t->stack_code(t->stack_arg);
         {
-            std::lock_guard<std::mutex> lock(c.mutex);
+            std::lock_guard<host::Mutex> lock(c.mutex);
             t->on_stack.store(false, std::memory_order_relaxed);
             t->stack_code_ended = true;
         }
@@ -240,15 +240,15 @@ void process_stack_main(void *arg) noexcept
 
 } // namespace
 
-std::unique_lock<std::mutex> sched_lock()
+SchedLock sched_lock()
 {
-    return std::unique_lock<std::mutex>(cpu().mutex);
+    return SchedLock(cpu().mutex);
 }
 
 void cpu_enter(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     set_mode(c, t, TaskMode::kernel);
     if (!c.owner.load(std::memory_order_relaxed) && c.run_queue.empty()) {
         c.handovers.fetch_add(1, std::memory_order_relaxed);
@@ -264,7 +264,7 @@ void cpu_enter(Task *t)
 void cpu_leave(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     set_mode(c, t, t->kind == TaskKind::process ? TaskMode::user : TaskMode::idle);
     after_hand_over(c, lock, t, hand_over(c));
 }
@@ -272,7 +272,7 @@ void cpu_leave(Task *t)
 void cpu_exit(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     set_mode(c, t, TaskMode::dead);
     if (c.owner.load(std::memory_order_relaxed) != t)
         return;
@@ -290,7 +290,7 @@ Task *cpu_owner()
 void cpu_sleep(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     t->asleep = true;
     after_hand_over(c, lock, t, hand_over(c));
     // The hand-over that gives the CPU back marks the task awake: no lock is taken here, which
@@ -301,7 +301,7 @@ void cpu_sleep(Task *t)
 void cpu_yield(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     // A yield is a way through the scheduler, as the watchdog counts them.
     c.handovers.fetch_add(1, std::memory_order_relaxed);
     if (c.run_queue.empty())
@@ -324,7 +324,7 @@ void cpu_run_on_stack(Task *t, void (*code)(void *arg), void *arg)
     t->carried = true;
     note_runner(c);
     t->stack->resume();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     stack_came_back(t);
     carry(c, lock);
     // The code asleep or waiting for the CPU: the user side gives its host thread up until the
@@ -336,7 +336,7 @@ void cpu_run_on_stack(Task *t, void (*code)(void *arg), void *arg)
 void cpu_make_runnable(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     if (t->asleep && !t->queued)
         queue(c, t);
 }
@@ -378,7 +378,7 @@ void settle()
 {
     Cpu &c = cpu();
     Task *self = current_task();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     if (c.owner.load(std::memory_order_relaxed) == self)
         throw std::logic_error("settle() called from kernel code");
     const int mine = self->kind == TaskKind::process && self->mode == TaskMode::user ? 1 : 0;
@@ -401,7 +401,7 @@ CpuWatch cpu_watch()
 void cpu_set_stuck(bool stuck)
 {
     Cpu &c = cpu();
-    std::lock_guard<std::mutex> lock(c.mutex);
+    std::lock_guard<host::Mutex> lock(c.mutex);
     c.stuck = stuck;
     if (stuck && c.settle_waiters)
         tell_settle(c);
@@ -410,7 +410,7 @@ void cpu_set_stuck(bool stuck)
 bool cpu_stuck()
 {
     Cpu &c = cpu();
-    std::lock_guard<std::mutex> lock(c.mutex);
+    std::lock_guard<host::Mutex> lock(c.mutex);
     return c.stuck;
 }
 

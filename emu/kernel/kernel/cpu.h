@@ -17,6 +17,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "host/park.h"
 #include "host/watch.h"
 
 namespace kernel
@@ -27,7 +28,8 @@ enum class TaskMode;
 
 // The scheduler's mutex: guards the run queue, every task's mode, asleep and queued flags, and
 // the work queues of processes. Held only for moments, never while kernel code runs.
-std::unique_lock<std::mutex> sched_lock();
+using SchedLock = std::unique_lock<host::Mutex>;
+SchedLock sched_lock();
 
 // The calling thread's task leaves user mode and waits for its turn.
 void cpu_enter(Task *t);

@@ -85,7 +85,7 @@ void wake_parked(Pool &pl, UserSide *r)
     r->parked = false;
     pl.lookers++;
     r->word.fetch_add(1);
-    host::unpark(r->word);
+    host::unpark_after_unlock(r->word);
 }
 
 // A side is ready and nobody looks: a sleeping thread is woken for it, the side's own if it sleeps.
@@ -100,7 +100,7 @@ void wake_looker(Pool &pl, UserSide *prefer)
 // longer counted), or null once r's own side has ended (the thread then leaves the pool). The
 // thread spins for a while before it sleeps, unless another one spins: a side that becomes ready
 // at once costs no wake-up.
-UserSide *take_ready(std::unique_lock<std::mutex> &lock, UserSide *r)
+UserSide *take_ready(SchedLock &lock, UserSide *r)
 {
     Pool &pl = pool();
     std::optional<host::Spin> spin;
@@ -224,7 +224,7 @@ void user_side_kick(UserSide *u)
     }
 }
 
-void user_side_wait(std::unique_lock<std::mutex> &lock, UserSide *u)
+void user_side_wait(SchedLock &lock, UserSide *u)
 {
     lock.unlock();
     u->context.yield();

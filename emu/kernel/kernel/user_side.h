@@ -7,7 +7,7 @@
 // one that made it ready. The pool has one host thread for each user side; a side that is ready
 // therefore always finds a thread, also while others wait in user code for something of the host.
 
-#include <mutex>
+#include "kernel/cpu.h"
 
 namespace kernel
 {
@@ -22,7 +22,7 @@ UserSide *user_side_create(Task *t, void (*entry)(void *arg), void *arg);
 void user_side_kick(UserSide *u);
 // From the side's own code, sched_lock held: gives its host thread up until the next kick. Like a
 // condition variable's wait, it may return without one: look again.
-void user_side_wait(std::unique_lock<std::mutex> &lock, UserSide *u);
+void user_side_wait(SchedLock &lock, UserSide *u);
 // Once the side has ended: waits for its thread and frees the side, unless that thread is running
 // another side that cannot end (a task stuck on the CPU); then both are left as they are and the
 // result is false.
