@@ -23,7 +23,7 @@ struct emu::Job::State {
     bool done = false;
     Outcome outcome;
     std::exception_ptr error;
-    std::condition_variable_any finished; // with sched_lock
+    std::condition_variable_any finished;  // with sched_lock
     std::atomic<std::uint32_t> changes{0}; // one more before finished is notified
 };
 

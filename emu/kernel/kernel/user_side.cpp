@@ -235,7 +235,8 @@ bool user_side_release(UserSide *u)
 {
     {
         auto lock = sched_lock();
-        if (u->running)
+        // A side of a dead process is just finishing: the thread leaves the pool after it.
+        if (u->running && u->running->task->mode != TaskMode::dead)
             return false;
     }
     u->thread.join();

@@ -23,9 +23,9 @@ void user_side_kick(UserSide *u);
 // From the side's own code, sched_lock held: gives its host thread up until the next kick. Like a
 // condition variable's wait, it may return without one: look again.
 void user_side_wait(SchedLock &lock, UserSide *u);
-// Once the side has ended: waits for its thread and frees the side, unless that thread is running
-// another side that cannot end (a task stuck on the CPU); then both are left as they are and the
-// result is false.
+// Once the side's process is dead: waits for its thread and frees the side, unless that thread
+// runs the side of a live process (stuck on the CPU, or in user code that never returns); then
+// both are left as they are and the result is false.
 bool user_side_release(UserSide *u);
 
 } // namespace kernel
