@@ -21,6 +21,9 @@ printf '%s\n' "$report" | grep -qF 'Kernel panic - not syncing: softlockup: hung
     fail "the kernel's soft-lockup watchdog did not end the boot"
 [ ! -f "$out/stops-the-board.status" ] ||
     fail "the scenario that stopped the board has a status"
+# Its process went with the board: nothing can say how it ended.
+! grep -q '^+++ ' "$out/stops-the-board.out" ||
+    fail "the scenario that stopped the board shows an end of its process"
 [ "$(cat "$out/after-the-stop.status" 2>/dev/null)" = 0 ] ||
     fail "the scenario after it did not run on the next boot"
 grep -qx 'the next boot runs the rest' "$out/after-the-stop.out" ||

@@ -49,7 +49,8 @@ std::vector<int> BatchBoard::take_caught_signals(Pid pid)
 }
 std::optional<Outcome> BatchBoard::termination(Pid pid)
 {
-    return guard([&] { return to().termination(pid); }, std::optional<Outcome>{Outcome{}});
+    // A board that is gone cannot say how its processes ended: none is shown as ended.
+    return guard([&] { return to().termination(pid); }, std::optional<Outcome>{});
 }
 std::vector<ProcessInfo> BatchBoard::processes()
 {
