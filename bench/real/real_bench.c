@@ -3,9 +3,8 @@
  * kernel, each pair REPETITIONS times (31) after a warm-up run of each, the two of a pair one after
  * the other and in turn first, and prints one line a run:
  *     run NAME REPETITION NANOSECONDS
- * the time one operation took in the run's fastest span.
- * SCALE multiplies the operations of every run (1). tools/bench-real.sh boots the board with it
- * and makes figures of these lines.
+ * the time one operation took in the run's fastest span. SCALE multiplies the operations of every
+ * run (1). tools/bench-real.sh boots the board with it and makes figures of these lines.
  */
 
 #include <errno.h>
@@ -37,8 +36,8 @@ struct pair {
  */
 #define STREAM_PAIR(size, window, spans)                                                           \
     {                                                                                              \
-        {"msg-stream", msg_stream, size}, {"pipe-stream", pipe_stream, size}, 21L * window *spans, \
-            21L * window                                                                           \
+        {"msg-stream", msg_stream, size}, {"pipe-stream", pipe_stream, size},                      \
+            21L * (window) * (spans), 21L * (window)                                               \
     }
 
 static const struct pair pairs[] = {
@@ -50,7 +49,7 @@ static const struct pair pairs[] = {
     STREAM_PAIR(42, 2, 170),
     STREAM_PAIR(84, 1, 180),
     {{"event-round-trip", event_round_trip, 0}, {"pipe-poll-read", pipe_poll_read, 0}, 2000, 25},
-    {{"send-tolm", send_tolm, 0}, {"send-minimal", send_minimal, 0}, 4096, 0},
+    {{"send-tolm", send_tolm, 0}, {"send-minimal", send_minimal, 0}, 16000, 0},
 };
 
 static const char *running = "real_bench";
@@ -92,17 +91,12 @@ void spans_start(struct spans *spans, long ops)
     spans->start = now_ns();
 }
 
-void spans_add(struct spans *spans, double ns)
-{
-    if (spans->fastest < 0 || ns < spans->fastest)
-        spans->fastest = ns;
-}
-
 void spans_end(struct spans *spans)
 {
-    double end = now_ns();
+    double end = now_ns(), took = end - spans->start;
 
-    spans_add(spans, end - spans->start);
+    if (spans->fastest < 0 || took < spans->fastest)
+        spans->fastest = took;
     spans->start = end;
 }
 

@@ -46,8 +46,6 @@ struct spans {
 };
 void spans_start(struct spans *spans, long ops);
 void spans_end(struct spans *spans);
-/* Counts a span timed elsewhere, of ns nanoseconds. */
-void spans_add(struct spans *spans, double ns);
 double spans_fastest(const struct spans *spans);
 
 /* Reports what went wrong, as "real_bench: ...", and ends the process with status 2. */

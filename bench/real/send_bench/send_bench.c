@@ -4,11 +4,11 @@
  * writing process, and times them as one span with the monotonic clock:
  *   tolm     tolm_snd_message
  *   minimal  the least a send can be: a spinlock, a memcpy into a ring and a wake-up
- * "reset" forgets every span. The file reads as one line per kind, "KIND CALLS NANOSECONDS": the
- * sends of its last span and the nanoseconds it took (0 0 before the first); then "clock FASTEST",
- * the nanoseconds of the fastest of the clock's readings that began each span, which every span
- * also holds once: the fastest, because a reading that an interrupt (or, under QEMU, the host) cut
- * into only ever takes longer.
+ * "reset" forgets every span. The file reads as one line per kind, "KIND SPANS FASTEST CALLS": the
+ * spans timed, the nanoseconds of the fastest and the sends it made; then "clock FASTEST", the
+ * nanoseconds of the fastest of the clock's readings that began each span, which every span also
+ * holds once. The fastest, because a span that an interrupt (or, under QEMU, the host) cut into
+ * only ever takes longer.
  *
  * What the sends write lives in memory of its own, as tolm's queue does: under QEMU a store to a
  * page that also holds the module's code throws away the code translated from that page, which
@@ -43,13 +43,14 @@ enum { SEND_TOLM, SEND_MINIMAL, SEND_KINDS };
 
 static const char *const kind_names[SEND_KINDS] = {"tolm", "minimal"};
 
-struct send_span {
-    s64 ns;
+struct send_spans {
+    unsigned long spans;
+    s64 fastest;
     int calls;
 };
 
 struct send_state {
-    struct send_span last[SEND_KINDS];
+    struct send_spans kinds[SEND_KINDS];
     s64 clock_fastest;
     u8 message[SEND_MAX_BYTES];
     /* The minimal send's: a ring of bytes, its lock and its readers' queue. */
@@ -78,8 +79,9 @@ static void (*const senders[SEND_KINDS])(const void *data, int length) = {tolm_s
 static void time_sends(int kind, int count, int length)
 {
     void (*send)(const void *data, int length) = senders[kind];
+    struct send_spans *spans = &state->kinds[kind];
     ktime_t t0, t1, t2;
-    s64 clock;
+    s64 clock, span;
     int i;
 
     t0 = ktime_get();
@@ -88,15 +90,18 @@ static void time_sends(int kind, int count, int length)
         send(state->message, length);
     t2 = ktime_get();
     clock = ktime_to_ns(ktime_sub(t1, t0));
+    span = ktime_to_ns(ktime_sub(t2, t1));
     if (state->clock_fastest < 0 || clock < state->clock_fastest)
         state->clock_fastest = clock;
-    state->last[kind].ns = ktime_to_ns(ktime_sub(t2, t1));
-    state->last[kind].calls = count;
+    if (!spans->spans++ || span < spans->fastest) {
+        spans->fastest = span;
+        spans->calls = count;
+    }
 }
 
 static void forget_spans(void)
 {
-    memset(state->last, 0, sizeof(state->last));
+    memset(state->kinds, 0, sizeof(state->kinds));
     state->clock_fastest = -1;
 }
 
@@ -137,8 +142,8 @@ static int send_read(char *page, char **start, off_t off, int count, int *eof, v
     (void)count;
     (void)data;
     for (kind = 0; kind < SEND_KINDS; kind++)
-        len += sprintf(page + len, "%s %d %lld\n", kind_names[kind], state->last[kind].calls,
-                       (long long)state->last[kind].ns);
+        len += sprintf(page + len, "%s %lu %lld %d\n", kind_names[kind], state->kinds[kind].spans,
+                       (long long)state->kinds[kind].fastest, state->kinds[kind].calls);
     len += sprintf(page + len, "clock %lld\n", (long long)state->clock_fastest);
     *eof = 1;
     return len;
