@@ -78,14 +78,18 @@ void side_main(void *arg) noexcept
     u->context.finish();
 }
 
-// The thread of r, asleep, looks at the ready queue from now on.
+// The thread of r, asleep, looks at the ready queue from now on. Woken after the lock's release,
+// unless it is to leave the pool: then r may be freed as soon as the lock is released.
 void wake_parked(Pool &pl, UserSide *r)
 {
     pl.parked.erase(std::find(pl.parked.begin(), pl.parked.end(), r));
     r->parked = false;
     pl.lookers++;
     r->word.fetch_add(1);
-    host::unpark_after_unlock(r->word);
+    if (r->ended.load(std::memory_order_relaxed))
+        host::unpark(r->word);
+    else
+        host::unpark_after_unlock(r->word);
 }
 
 // A side is ready and nobody looks: a sleeping thread is woken for it, the side's own if it sleeps.
