@@ -91,17 +91,26 @@ class RealBoard : public Board
     // A call the board makes in the process for itself (mprotect, munmap, mmap), between the
     // process's own calls: its result.
     long call_now(Pid pid, int nr, std::array<uint32_t, 7> args);
+    // The NUL-ended strings at the addresses in the process ("" where it cannot be read).
+    void strings_at(Pid pid, std::vector<UserAddr> addresses, std::vector<std::string *> out);
     // A call that returned in a program's process: the program's next call, or its end.
     void go_on(Pid pid, long result);
     // What the agent's settle told; true when a program made its next call.
     bool take(const Settled &s);
     void read_log();
+    // What a deferred request could not do, as the error of the operation that sent it.
+    void check_deferred();
+    // The log's text that came in: its whole lines, the rest kept open.
+    void take_log(const std::string &text);
 
     std::unique_ptr<RealKernel> kernel_;
     AgentClient &agent_;
     std::map<Pid, Process> processes_;
     std::vector<LogLine> lines_;
     std::optional<LogLine> open_line_;
+    uint64_t log_read_at_ = UINT64_MAX; // the agent's count of requests at the last read
+    uint64_t settled_at_ = UINT64_MAX;  // and at the end of the last settle
+    std::string deferred_error_;
     std::string buffer_at_power_off_;
     std::uint64_t next_seq_ = 0;
     long bugs_ = 0;
