@@ -71,6 +71,9 @@ class AgentClient
     int32_t syslog(uint32_t action, uint32_t length, std::string &text);
     void power_off();
 
+    // One request as given, its reply as it came: for what the others do not ask.
+    Reader request(uint32_t type, const Message &m) { return ask(type, m); }
+
     const AgentTraffic &traffic() const { return traffic_; }
 
   private:
