@@ -6,12 +6,20 @@
 # its CHECK and BOARD lines. Any target's console runs them (the board's own under qemu-mips, or
 # the host's), with the board programs (board-programs/build) in the initramfs's /bin; the agent is
 # a board program, so a target other than the board's takes the board target's build of it
-# (cmake --build --preset board) and builds the board programs itself. Off unless
-# TOLM_REAL_SCENARIOS is on: a scenario takes several seconds through the console there.
+# (cmake --build --preset board) and builds the board programs itself. On by default in the
+# board target's suite; another target's with TOLM_REAL_SCENARIOS=ON.
 include(${CMAKE_CURRENT_LIST_DIR}/BoardKits.cmake)
 
-option(TOLM_REAL_SCENARIOS "Run the marked scenarios through tolmsh on the real kernel" OFF)
-set(TOLM_REAL_SCENARIO_BATCHES 4 CACHE STRING "Boots side by side for the real kernel's scenarios")
+if(TOLM_BOARD)
+    set(real_scenarios_default ON)
+else()
+    set(real_scenarios_default OFF)
+endif()
+option(TOLM_REAL_SCENARIOS "Run the marked scenarios through tolmsh on the real kernel"
+       ${real_scenarios_default})
+# A scenario takes about a second there, mostly waiting on the board's clock: eight boots a kit
+# keep a run of both kits within a minute where the cores are there for them.
+set(TOLM_REAL_SCENARIO_BATCHES 8 CACHE STRING "Boots side by side for the real kernel's scenarios")
 
 # The SCENARIOs (relative to ROOT) on the kit KERNEL, as tests PREFIX/modules, PREFIX/batch-N and
 # PREFIX/NAME.

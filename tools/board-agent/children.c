@@ -467,6 +467,17 @@ long child_call(const struct agent_call *call)
     return err;
 }
 
+long child_call_now(const struct agent_call *call)
+{
+    struct child *c = find((int)call->pid);
+    if (!c || c->eof)
+        return -AGENT_ESRCH;
+    if (c->in_call)
+        return -AGENT_EBUSY;
+    struct child_request r = {.kind = CHILD_CALL, .call = *call};
+    return step(c, &r, -1);
+}
+
 long child_sigaction(int pid, uint32_t sig, uint32_t disposition, uint32_t flags)
 {
     struct child *c = find(pid);

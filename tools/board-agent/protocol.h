@@ -98,6 +98,10 @@ enum agent_type {
      * not served: the frame was full. A payload that does not hold exactly its count of
      * sub-requests is refused whole. */
     AGENT_BATCH = 21,
+    /* -> agent_call  <- {result}: the process makes the call and the agent waits for its
+     * result, for a call that does not block (on the process's memory, a file of /proc/sys);
+     * -ESRCH when the process ends first, -EBUSY while it is in a call. */
+    AGENT_CALL_NOW = 22,
     /* <- {-error}: a request of an unknown type or too short. */
     AGENT_ERROR = 0x7fff,
 };

@@ -94,6 +94,14 @@ static void call(struct request *in, struct reply *out)
         reply_word(out, (uint32_t)child_call(&c));
 }
 
+static void call_now(struct request *in, struct reply *out)
+{
+    struct agent_call c;
+    fill_call(in, &c);
+    if (!in->bad)
+        reply_word(out, (uint32_t)child_call_now(&c));
+}
+
 static void sigaction(struct request *in, struct reply *out)
 {
     uint32_t pid = word(in), sig = word(in), disposition = word(in), flags = word(in);
@@ -464,7 +472,7 @@ static handler *const handlers[] = {
     [AGENT_INSMOD] = insmod, [AGENT_RMMOD] = rmmod,
     [AGENT_SYSLOG] = syslog, [AGENT_END] = end,
     [AGENT_EXEC] = exec,     [AGENT_OUTPUT] = program_output,
-    [AGENT_ZERO] = zero,
+    [AGENT_ZERO] = zero,     [AGENT_CALL_NOW] = call_now,
 };
 
 /* Serves one request into out from its end on (where a word's room is always left): the reply's

@@ -56,12 +56,23 @@ AgentBatch &AgentBatch::call(const CallRequest &c, int32_t &result)
 
 AgentBatch &AgentBatch::call(const CallRequest &c, std::function<void(int32_t)> then)
 {
+    return any_call(AGENT_CALL, c, std::move(then));
+}
+
+AgentBatch &AgentBatch::call_now(const CallRequest &c, std::function<void(int32_t)> then)
+{
+    return any_call(AGENT_CALL_NOW, c, std::move(then));
+}
+
+AgentBatch &AgentBatch::any_call(uint32_t type, const CallRequest &c,
+                                 std::function<void(int32_t)> then)
+{
     Message m;
     m.word(u32(c.pid)).word(c.nr);
     for (uint32_t a : c.args)
         m.word(a);
     m.word(c.protect_address).word(c.protect_length).word(c.protect_prot);
-    return result_only(AGENT_CALL, std::move(m), std::move(then));
+    return result_only(type, std::move(m), std::move(then));
 }
 
 AgentBatch &AgentBatch::settle(Settled &settled)
@@ -135,16 +146,15 @@ AgentBatch &AgentBatch::output(std::vector<ProgramOutput> &pieces)
 AgentBatch &AgentBatch::peek(int pid, uint32_t address, uint32_t length, std::string &bytes,
                              int32_t &result)
 {
-    return add(AGENT_PEEK, Message().word(u32(pid)).word(address).word(length),
-               reply_head + length, [&bytes, &result](Reader &r) {
+    return add(AGENT_PEEK, Message().word(u32(pid)).word(address).word(length), reply_head + length,
+               [&bytes, &result](Reader &r) {
                    result = r.result();
                    if (result > 0)
                        bytes = r.bytes(static_cast<size_t>(result));
                });
 }
 
-AgentBatch &AgentBatch::poke(int pid, uint32_t address, const std::string &bytes,
-                             int32_t &result)
+AgentBatch &AgentBatch::poke(int pid, uint32_t address, const std::string &bytes, int32_t &result)
 {
     return result_only(AGENT_POKE,
                        Message()
@@ -167,8 +177,7 @@ AgentBatch &AgentBatch::zero(int pid, uint32_t address, uint32_t length,
                        std::move(then));
 }
 
-AgentBatch &AgentBatch::stat(const std::string &path, bool follow, FileStat &st,
-                             int32_t &result)
+AgentBatch &AgentBatch::stat(const std::string &path, bool follow, FileStat &st, int32_t &result)
 {
     return add(AGENT_STAT, Message().word(follow ? 1 : 0).string(path),
                reply_head + sizeof(FileStat), [&st, &result](Reader &r) {
@@ -196,15 +205,14 @@ AgentBatch &AgentBatch::readdir(const std::string &path, std::vector<DirEntry> &
 
 AgentBatch &AgentBatch::files(int pid, std::vector<OpenFile> &open, int32_t &result)
 {
-    return add(AGENT_FILES, Message().word(u32(pid)), listing_bound,
-               [&open, &result](Reader &r) {
-                   result = r.result();
-                   for (int32_t i = 0; i < result; i++) {
-                       int fd = static_cast<int>(r.word());
-                       uint32_t flags = r.word(), position = r.word(), length = r.word();
-                       open.push_back({fd, flags, position, r.bytes(length)});
-                   }
-               });
+    return add(AGENT_FILES, Message().word(u32(pid)), listing_bound, [&open, &result](Reader &r) {
+        result = r.result();
+        for (int32_t i = 0; i < result; i++) {
+            int fd = static_cast<int>(r.word());
+            uint32_t flags = r.word(), position = r.word(), length = r.word();
+            open.push_back({fd, flags, position, r.bytes(length)});
+        }
+    });
 }
 
 AgentBatch &AgentBatch::read_file(const std::string &path, std::string &data, int32_t &result,
@@ -223,8 +231,7 @@ AgentBatch &AgentBatch::insmod(const std::string &module, const std::string &par
 {
     return result_only(
         AGENT_INSMOD,
-        Message().word(static_cast<uint32_t>(params.size())).string(module).bytes(params),
-        result);
+        Message().word(static_cast<uint32_t>(params.size())).string(module).bytes(params), result);
 }
 
 AgentBatch &AgentBatch::rmmod(const std::string &module, uint32_t flags, int32_t &result)
@@ -232,8 +239,7 @@ AgentBatch &AgentBatch::rmmod(const std::string &module, uint32_t flags, int32_t
     return result_only(AGENT_RMMOD, Message().word(flags).string(module), result);
 }
 
-AgentBatch &AgentBatch::syslog(uint32_t action, uint32_t length, std::string &text,
-                               int32_t &result)
+AgentBatch &AgentBatch::syslog(uint32_t action, uint32_t length, std::string &text, int32_t &result)
 {
     return add(AGENT_SYSLOG, Message().word(action).word(length), reply_head + length,
                [&text, &result](Reader &r) {

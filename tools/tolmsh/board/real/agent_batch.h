@@ -77,9 +77,10 @@ class AgentBatch
   public:
     AgentBatch &spawn(const std::string &name, int parent, int32_t &pid, uint32_t &slot);
     AgentBatch &call(const CallRequest &c, int32_t &result);
+    // A call that does not block, its result when it has returned.
+    AgentBatch &call_now(const CallRequest &c, std::function<void(int32_t)> then);
     AgentBatch &settle(Settled &settled);
-    AgentBatch &sigaction(int pid, int sig, AgentDisposition d, uint32_t sa_flags,
-                          int32_t &result);
+    AgentBatch &sigaction(int pid, int sig, AgentDisposition d, uint32_t sa_flags, int32_t &result);
     AgentBatch &kill(int pid, int sig, int32_t &result);
     AgentBatch &end(int pid, int32_t &status);
     AgentBatch &exec(int pid, const std::vector<std::string> &argv, int32_t &result);
@@ -94,8 +95,7 @@ class AgentBatch
     AgentBatch &call(const CallRequest &c, std::function<void(int32_t)> then);
     AgentBatch &zero(int pid, uint32_t address, uint32_t length, std::function<void(int32_t)> then);
     AgentBatch &stat(const std::string &path, bool follow, FileStat &st, int32_t &result);
-    AgentBatch &readdir(const std::string &path, std::vector<DirEntry> &entries,
-                        int32_t &result);
+    AgentBatch &readdir(const std::string &path, std::vector<DirEntry> &entries, int32_t &result);
     AgentBatch &files(int pid, std::vector<OpenFile> &open, int32_t &result);
     // A whole file, of at most about `expect` bytes when it shares its frame.
     AgentBatch &read_file(const std::string &path, std::string &data, int32_t &result,
@@ -120,6 +120,7 @@ class AgentBatch
     AgentBatch &add(uint32_t type, Message m, size_t reply_bound, std::function<void(Reader &)>);
     AgentBatch &result_only(uint32_t type, Message m, int32_t &result);
     AgentBatch &result_only(uint32_t type, Message m, std::function<void(int32_t)> then);
+    AgentBatch &any_call(uint32_t type, const CallRequest &c, std::function<void(int32_t)> then);
     std::vector<Request> requests_;
 };
 

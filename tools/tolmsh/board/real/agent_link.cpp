@@ -16,9 +16,9 @@ using Clock = std::chrono::steady_clock;
 std::string request_name(uint32_t type)
 {
     static const char *const names[] = {
-        nullptr,    "hello", "spawn",   "call",   "sigaction", "kill",   "settle", "peek",
-        "poke",     "stat",  "readdir", "files",  "read",      "insmod", "rmmod",  "syslog",
-        "poweroff", "end",   "exec",    "output", "zero",      "batch",
+        nullptr,    "hello", "spawn",   "call",   "sigaction", "kill",   "settle",   "peek",
+        "poke",     "stat",  "readdir", "files",  "read",      "insmod", "rmmod",    "syslog",
+        "poweroff", "end",   "exec",    "output", "zero",      "batch",  "call now",
     };
     if (type < sizeof names / sizeof names[0] && names[type])
         return names[type];

@@ -25,6 +25,8 @@ constexpr uint32_t log_buffer_size = 1u << 17;
 constexpr uint32_t log_chunk = 16384;
 // A piece of memory that one peek or poke carries, well inside a frame.
 constexpr std::size_t memory_chunk = 32768;
+// What a module's path and parameters usually take: read so much at a time.
+constexpr UserAddr string_piece = 256;
 // More than a /proc/PID/stat line takes.
 constexpr uint32_t proc_stat_size = 1024;
 constexpr uint32_t kthread_flag = 0x00200000; // PF_KTHREAD in /proc/PID/stat's flags
@@ -267,8 +269,8 @@ int32_t RealBoard::make_call(Pid pid, const Syscall &call)
 
 void RealBoard::strings_at(Pid pid, std::vector<UserAddr> addresses, std::vector<std::string *> out)
 {
-    // Each string a page at a time, all of them in one frame, until each has its NUL or
-    // reaches memory that cannot be read.
+    // Each string a piece at a time (within a page: a page is mapped or not as a whole), all of
+    // them in one frame, until each has its NUL or reaches memory that cannot be read.
     std::vector<bool> open(addresses.size(), true);
     for (bool more = true; more;) {
         std::vector<std::string> pages(addresses.size());
@@ -277,8 +279,9 @@ void RealBoard::strings_at(Pid pid, std::vector<UserAddr> addresses, std::vector
         for (size_t i = 0; i < addresses.size(); i++)
             if (open[i])
                 peeks.peek(pid, addresses[i],
-                           static_cast<uint32_t>(page_size - addresses[i] % page_size), pages[i],
-                           results[i]);
+                           static_cast<uint32_t>(std::min<UserAddr>(
+                               string_piece, page_size - addresses[i] % page_size)),
+                           pages[i], results[i]);
         agent_.run(peeks);
         more = false;
         for (size_t i = 0; i < addresses.size(); i++) {
@@ -301,22 +304,10 @@ long RealBoard::call_now(Pid pid, int nr, std::array<uint32_t, 7> args)
                          "calls: process " +
                          std::to_string(pid) + " is in one");
     int32_t r = 0;
-    Settled first;
     AgentBatch b;
-    agent_.run(b.call({pid, static_cast<uint32_t>(nr), args}, r).settle(first));
+    agent_.run(b.call_now({pid, static_cast<uint32_t>(nr), args}, [&r](int32_t v) { r = v; }));
     check_deferred();
-    if (r < 0)
-        return r;
-    p.calling = p.waiting = true;
-    for (bool looked = false; processes_[pid].waiting; looked = true) {
-        Settled s = looked ? agent_.settle() : std::move(first);
-        take(s);
-        for (const PendingCall &c : s.pending)
-            if (c.pid == pid && processes_[pid].waiting)
-                throw BoardError("process " + std::to_string(pid) +
-                                 " is blocked in a call of the board's own");
-    }
-    return processes_[pid].now_result;
+    return r;
 }
 
 void RealBoard::start(Pid pid, const Syscall &call)
@@ -391,11 +382,6 @@ bool RealBoard::take(const Settled &s)
             break;
         case BoardEvent::Returned:
             p.calling = false;
-            if (p.waiting) {
-                p.waiting = false;
-                p.now_result = e.value;
-                break;
-            }
             if (p.program)
                 again = true;
             go_on(e.pid, e.value);
@@ -405,10 +391,6 @@ bool RealBoard::take(const Settled &s)
             if (p.in_code)
                 p.end = p.termination;
             p.in_code = p.calling = false;
-            if (p.waiting) {
-                p.waiting = false;
-                p.now_result = -board_ESRCH;
-            }
             p.program = nullptr;
             p.executing = false;
             break;
@@ -505,7 +487,19 @@ int RealBoard::unmap(Pid pid, UserAddr addr, std::size_t len)
     // hands them out again.
     if (it->second.calling)
         return 0;
-    return static_cast<int>(call_now(pid, nr_munmap, {addr, static_cast<uint32_t>(len)}));
+    // munmap refuses only what is not a range of pages: the rest goes with the next request.
+    if (addr % page_size || len == 0)
+        return -board_EINVAL;
+    AgentBatch b;
+    agent_.defer(std::move(
+        b.call_now({pid, static_cast<uint32_t>(nr_munmap), {addr, static_cast<uint32_t>(len)}},
+                   [this, pid](int32_t r) {
+                       // A process that ended took its memory with it.
+                       if (r < 0 && r != -board_ESRCH && deferred_error_.empty())
+                           deferred_error_ = "process " + std::to_string(pid) +
+                                             " cannot unmap its memory: " + errno_text(r);
+                   })));
+    return 0;
 }
 
 int RealBoard::protect(Pid pid, UserAddr addr, std::size_t len, unsigned prot)

@@ -78,9 +78,7 @@ class RealBoard : public Board
         UserAddr next_map = 0;  // where the next mapping of the board's choice goes in the slot
         bool in_code = false;   // a call or a program begun and not ended
         bool calling = false;   // the agent has a call of it out
-        bool waiting = false;   // the board's own call (call_now) is out
         bool executing = false; // runs a program of the board's own (exec_program)
-        long now_result = 0;
         std::shared_ptr<UserProgram> program;
         std::optional<Outcome> end;         // of the code begun last, not taken yet
         std::optional<Outcome> termination; // how the process ended

@@ -100,7 +100,8 @@ TEST_F(AgentLinkTest, SilenceAndAClosedLineAreErrors)
 }
 
 // A batch's reply: {answered, {type, length, payload}...}.
-std::string batch_reply(uint32_t answered, const std::vector<std::pair<uint32_t, std::string>> &replies)
+std::string batch_reply(uint32_t answered,
+                        const std::vector<std::pair<uint32_t, std::string>> &replies)
 {
     Message m;
     m.word(answered);
@@ -119,11 +120,11 @@ TEST_F(AgentLinkTest, TheClientsBatchGoesInFramesAndRepeatsWhatDidNotFit)
     AgentClient client(std::move(link));
     // Frame 1: the deferred zero and three kills; the second kill did not fit, the third was
     // not served. Frame 2: the second alone. Frame 3: the third.
-    answer(frame(AGENT_BATCH | AGENT_REPLY, 1,
-                 batch_reply(3, {{zero_reply, word(8)}, {kill_reply, word(0)},
-                                 {AGENT_ERROR, word(e2big)}})) +
-           frame(kill_reply, 2, word(static_cast<uint32_t>(-3))) +
-           frame(kill_reply, 3, word(0)));
+    answer(
+        frame(AGENT_BATCH | AGENT_REPLY, 1,
+              batch_reply(
+                  3, {{zero_reply, word(8)}, {kill_reply, word(0)}, {AGENT_ERROR, word(e2big)}})) +
+        frame(kill_reply, 2, word(static_cast<uint32_t>(-3))) + frame(kill_reply, 3, word(0)));
     int32_t zeroed = 0, a = 1, b = 1, c = 1;
     AgentBatch deferred;
     client.defer(std::move(deferred.zero(1, 0x1000, 8, [&zeroed](int32_t r) { zeroed = r; })));

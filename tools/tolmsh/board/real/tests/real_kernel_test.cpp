@@ -19,8 +19,7 @@ using namespace tolmsh::real;
 // The board's numbers the cases use: o32 system calls, MIPS errors, signals and flags.
 constexpr uint32_t nr_write = 4004, nr_open = 4005, nr_close = 4006, nr_getpid = 4020,
                    nr_pause = 4029, nr_read = 4003, nr_mprotect = 4125;
-constexpr int32_t eintr = 4, efault = 14, enoent = 2, esrch = 3, ebusy = 16, einval = 22,
-                  e2big = 7;
+constexpr int32_t eintr = 4, efault = 14, enoent = 2, esrch = 3, ebusy = 16, einval = 22, e2big = 7;
 constexpr int sigterm = 15, sigusr1 = 16;
 constexpr uint32_t o_wronly = 1, o_rdonly = 0, o_nonblock = 0x80, prot_read = 1;
 constexpr uint32_t syslog_read_all = 3, syslog_clear = 5;
@@ -249,11 +248,10 @@ TEST_F(RealKernelTest, ABatchAnswersEachRequestInOrder)
         {999, Message(), error, -einval},
         {AGENT_PEEK, Message().word(pid).word(at).word(3), AGENT_PEEK | AGENT_REPLY, 3},
         {AGENT_KILL, Message().word(pid), error, -einval}, // too short
-        {AGENT_BATCH, batch_of({{AGENT_KILL, Message().word(pid).word(sigterm)}}), error,
-         -einval},
+        {AGENT_BATCH, batch_of({{AGENT_KILL, Message().word(pid).word(sigterm)}}), error, -einval},
         {AGENT_POWER_OFF, Message(), error, -einval},
-        {AGENT_PEEK, Message().word(pid).word(p.slot_address).word(40000),
-         AGENT_PEEK | AGENT_REPLY, 40000},
+        {AGENT_PEEK, Message().word(pid).word(p.slot_address).word(40000), AGENT_PEEK | AGENT_REPLY,
+         40000},
         {AGENT_PEEK, Message().word(pid).word(p.slot_address).word(40000), error, -e2big},
         {AGENT_ZERO, Message().word(pid).word(at).word(3), AGENT_ZERO | AGENT_REPLY, 3},
         {AGENT_STAT, Message().word(1).string("/nothere"), AGENT_STAT | AGENT_REPLY, -enoent},
@@ -286,7 +284,8 @@ TEST_F(RealKernelTest, ABatchTooLongIsAnsweredAsFarAsItFits)
 {
     Spawned p = spawn("long");
     std::vector<std::pair<uint32_t, Message>> requests(
-        3000, {AGENT_PEEK, Message().word(static_cast<uint32_t>(p.pid)).word(p.slot_address).word(20)});
+        3000,
+        {AGENT_PEEK, Message().word(static_cast<uint32_t>(p.pid)).word(p.slot_address).word(20)});
     Reader r = agent().request(AGENT_BATCH, batch_of(requests));
     uint32_t answered = r.word();
     EXPECT_GT(answered, 1000u);
