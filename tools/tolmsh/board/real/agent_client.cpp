@@ -18,6 +18,25 @@ constexpr std::chrono::milliseconds request_timeout = 60s;
 // A batch's count, and each request's type and length before its payload.
 constexpr size_t batch_head = 4, request_head = 8;
 
+bool quiet(uint32_t type)
+{
+    switch (type) {
+    case AGENT_PEEK:
+    case AGENT_POKE:
+    case AGENT_ZERO:
+    case AGENT_STAT:
+    case AGENT_READDIR:
+    case AGENT_FILES:
+    case AGENT_SYSLOG:
+    case AGENT_OUTPUT:
+    case AGENT_SETTLE:
+    case AGENT_CALL_NOW:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 Reader AgentClient::ask(uint32_t type, const Message &m)
@@ -68,6 +87,8 @@ void AgentClient::run(AgentBatch &batch)
     }
     auto &requests = batch.requests_;
     traffic_.requests += requests.size();
+    for (const AgentBatch::Request &q : requests)
+        traffic_.steps += !quiet(q.type);
     for (size_t first = 0; first < requests.size();) {
         // As many as fit in a frame each way, one at least.
         size_t last = first, sent = batch_head, replied = batch_head;

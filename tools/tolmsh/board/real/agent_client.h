@@ -31,6 +31,9 @@ struct Spawned {
 // What the line has carried: requests, and the round trips they took.
 struct AgentTraffic {
     uint64_t requests = 0;
+    // Those that may set the board going or make the kernel print: all but reads of memory,
+    // files' names and the log, the board's own calls, and settle.
+    uint64_t steps = 0;
     uint64_t round_trips = 0;
     std::chrono::steady_clock::duration waited{}; // for the replies
 };

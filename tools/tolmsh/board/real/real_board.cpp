@@ -403,11 +403,11 @@ void RealBoard::settle()
 {
     // A program's next call starts as its last one returns: settle again until none did. The
     // kernel's new lines and what the programs wrote come with each look.
-    // Nothing reached the board since the last settle, and no process is in its code: it has
-    // nothing to tell.
+    // Nothing set the board going since the last settle, and no process is in its code: it
+    // has nothing to tell.
     bool busy = std::any_of(processes_.begin(), processes_.end(),
                             [](const auto &p) { return p.second.in_code || p.second.calling; });
-    if (!busy && agent_.traffic().requests == settled_at_)
+    if (!busy && agent_.traffic().steps == settled_at_)
         return;
     for (bool again = true; again;) {
         Settled s;
@@ -424,7 +424,7 @@ void RealBoard::settle()
             read_log();
         again = take(s);
     }
-    settled_at_ = agent_.traffic().requests;
+    settled_at_ = agent_.traffic().steps;
 }
 
 void RealBoard::check_deferred()
@@ -688,8 +688,8 @@ void RealBoard::read_log()
     // Once the board is off the log is what was read of it before.
     if (powered_off_)
         return;
-    // Nothing reached the board since the last look: no new lines either.
-    if (agent_.traffic().requests == log_read_at_)
+    // Nothing set the board going since the last look: no new lines either.
+    if (agent_.traffic().steps == log_read_at_)
         return;
     // A read of new lines that finds none returns at once; one that fills the chunk may have
     // left more.
@@ -705,7 +705,7 @@ void RealBoard::read_log()
 
 void RealBoard::take_log(const std::string &text)
 {
-    log_read_at_ = agent_.traffic().requests;
+    log_read_at_ = agent_.traffic().steps;
     std::string open =
         open_line_ ? "<" + std::to_string(open_line_->level) + ">" + open_line_->text : "";
     open += text;

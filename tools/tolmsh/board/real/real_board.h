@@ -106,7 +106,7 @@ class RealBoard : public Board
     std::map<Pid, Process> processes_;
     std::vector<LogLine> lines_;
     std::optional<LogLine> open_line_;
-    uint64_t log_read_at_ = UINT64_MAX; // the agent's count of requests at the last read
+    uint64_t log_read_at_ = UINT64_MAX; // the agent's count of steps at the last read
     uint64_t settled_at_ = UINT64_MAX;  // and at the end of the last settle
     std::string deferred_error_;
     std::string buffer_at_power_off_;
