@@ -10,6 +10,8 @@
 #define CONFIRM_MS 20
 /* Looks given to the kernel at work before a call that waits counts as blocked. */
 #define WORK_LIMIT 1000
+/* A look at a process that can still run lets it have the processor this long. */
+#define SHORT_SLEEP_NS 200000
 #define MAX_EVENTS 512
 /* What the programs wrote and the host has not taken: records {pid, length, bytes}. */
 #define OUTPUT_SIZE (32u << 10)
@@ -345,9 +347,12 @@ void children_settle(void)
             continue;
         }
         confirmed = 0;
-        /* A running process usually gets the processor at once; else wait for it to tell. */
+        /* A running process usually needs the processor only a little longer: a short sleep
+         * gives it (a yield may not: the agent, woken by what it told, can run on ahead of it
+         * and then wait a whole look for news that already came); else wait for it to tell. */
         if (looks % 8 != 7) {
-            SYSCALL0(SYS_sched_yield);
+            static const struct board_timespec moment = {0, SHORT_SLEEP_NS};
+            SYSCALL2(SYS_nanosleep, &moment, 0);
             continue;
         }
         wait_for_news(10);
