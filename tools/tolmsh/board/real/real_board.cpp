@@ -382,9 +382,9 @@ bool RealBoard::take(const Settled &s)
             break;
         case BoardEvent::Returned:
             p.calling = false;
-            if (p.program)
-                again = true;
             go_on(e.pid, e.value);
+            // A program that made its next call: its result comes with the next settle.
+            again = again || p.calling;
             break;
         case BoardEvent::Exited:
             p.termination = outcome_of_wait(e.value);
