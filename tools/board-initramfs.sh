@@ -1,27 +1,23 @@
 #!/bin/sh
-# board-initramfs.sh OUT RUNNER MODULES_DIR SCENARIO_ROOT SCENARIO...
-# Builds the board's initramfs OUT (gzip'd newc cpio) for a run of the scenario runner: RUNNER as
-# /init, every .ko of MODULES_DIR (debug sections stripped) in /boardrun/modules, the scenarios
-# (paths relative to SCENARIO_ROOT) in /boardrun/scenarios with their list, and /board, the
-# scenarios' root, with /dev (console, null, tty) and /proc. Needs no root: the device nodes are
-# written into the archive directly.
+# board-initramfs.sh OUT INIT MODULES_DIR
+# Builds the board's initramfs OUT (gzip'd newc cpio) for a program that is its own /init (the
+# stress: tools/board-stress.sh): INIT as /init, every .ko of MODULES_DIR (debug sections stripped)
+# in /modules, and /dev with its console. Needs no root: the device node is written into the
+# archive directly.
 set -eu
-out=$1 runner=$2 modules=$3 root=$4
-shift 4
+if [ $# -ne 3 ]; then
+    sed -n '2,6s/^# \{0,1\}//p' "$0" >&2
+    exit 2
+fi
+out=$1 init=$2 modules=$3
 stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+trap 'rm -rf "$stage" "$stage.nodes" "$stage.files"' EXIT
 
-mkdir -p "$stage/boardrun/modules" "$stage/boardrun/scenarios" "$stage/board/proc"
-cp "$runner" "$stage/init"
+mkdir -p "$stage/modules"
+cp "$init" "$stage/init"
 for ko in "$modules"/*.ko; do
     [ -e "$ko" ] || continue
-    mips-linux-gnu-strip --strip-debug -o "$stage/boardrun/modules/$(basename "$ko")" "$ko"
-done
-: > "$stage/boardrun/scenarios.list"
-for s in "$@"; do
-    mkdir -p "$stage/boardrun/scenarios/$(dirname "$s")"
-    cp "$root/$s" "$stage/boardrun/scenarios/$s"
-    echo "$s" >> "$stage/boardrun/scenarios.list"
+    mips-linux-gnu-strip --strip-debug -o "$stage/modules/$(basename "$ko")" "$ko"
 done
 
 # A newc entry with no data: NAME MODE MAJOR MINOR (of the device a node is).
@@ -37,14 +33,8 @@ ino=1
 {
     entry dev $((0040755)) 0 0
     entry dev/console $((0020600)) 5 1
-    entry board $((0040755)) 0 0
-    entry board/dev $((0040755)) 0 0
-    entry board/dev/console $((0020600)) 5 1
-    entry board/dev/null $((0020666)) 1 3
-    entry board/dev/tty $((0020666)) 5 0
     entry 'TRAILER!!!' 0 0 0
 } > "$stage.nodes"
 (cd "$stage" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet) \
     > "$stage.files"
 cat "$stage.nodes" "$stage.files" | gzip -9 > "$out"
-rm -f "$stage.nodes" "$stage.files"

@@ -20,7 +20,7 @@ export BOARD_KERNEL
 
 "$here/board-modules.sh" "$out/modules" >"$out/board-modules.log" 2>&1 ||
     { cat "$out/board-modules.log" >&2; exit 1; }
-"$here/board-initramfs.sh" "$out/initrd.gz" "$stress" "$out/modules" "$here/.."
+"$here/board-initramfs.sh" "$out/initrd.gz" "$stress" "$out/modules"
 log=$out/console.log
 status=0
 # An oops ends the run at once (the board restarts a second after): a kernel that has oopsed may

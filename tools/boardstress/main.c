@@ -3,7 +3,7 @@
  * unloads every module; it ends with one verdict line and powers the board off. The kernel's own
  * reports go to the console with everything else, where the host looks for them.
  *
- * The initramfs holds the modules in /boardrun/modules (tools/board-initramfs.sh). */
+ * The initramfs holds the modules in /modules (tools/board-initramfs.sh). */
 
 #include "format.h"
 #include "lib.h"
@@ -11,7 +11,7 @@
 #include "supervisor.h"
 #include "sysx.h"
 
-#define MODULES "/boardrun/modules/"
+#define MODULES "/modules/"
 
 /* The kernel's hang detectors, lowered so that a hang shows within the run. */
 #define HUNG_TASK_SECONDS  5

@@ -49,6 +49,24 @@ bool kernel_report(const std::string &text)
     return false;
 }
 
+// Why a board that went away went, as its kernel's console says: the last panic line, or "".
+std::string panic_line(Board &board)
+{
+    static const std::string mark = "Kernel panic - not syncing: ";
+    std::string text;
+    try {
+        for (const ConsoleText &piece : board.take_console_output())
+            text += piece.text;
+    } catch (const BoardError &) {
+        return "";
+    }
+    size_t at = text.rfind(mark);
+    if (at == std::string::npos)
+        return "";
+    size_t end = text.find_first_of("\r\n", at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 // A script's lines, the one read last kept to name what a stopped board was doing.
 class TracedSource : public LineSource
 {
@@ -163,8 +181,11 @@ ScriptRun run_script(Board &board, const BootTree &booted, const std::string &sc
         if (!r.ran)
             r.line = source.last;
     }
-    if (!r.ran)
+    if (!r.ran) {
+        if (std::string panic = panic_line(board); !panic.empty())
+            r.stopped += " (" + panic + ")";
         return r;
+    }
     for (const LogLine &l : board.log_since(mark))
         if (kernel_report(l.text))
             r.unclean.push_back("the kernel reported: " + l.text);

@@ -5,27 +5,26 @@
 // its own; its power_off puts the board back as it booted instead (every process killed, every
 // module unloaded, its log lines there for the session's last report), and what the session
 // could not put back is kept for the batch to read. Once the board is gone (BoardError), the
-// operations the session's teardown makes give up quietly.
+// operations the session's teardown makes give up quietly: each operation that asks the board
+// is guarded so, and what asks it nothing (its emulation, byte order, module paths) is forwarded
+// as it is.
 
 #include <string>
 #include <vector>
 
-#include "board/board.h"
+#include "board/forwarding_board.h"
 
 namespace tolmsh
 {
 
-class BatchBoard : public Board
+class BatchBoard : public ForwardingBoard
 {
   public:
-    explicit BatchBoard(Board &board) : b_(board) {}
+    explicit BatchBoard(Board &board) : ForwardingBoard(board) {}
 
     // What the put-back left: processes that would not end, modules that stayed.
     const std::vector<std::string> &left() const { return left_; }
     bool gone() const { return gone_; }
-
-    Emulation *emulated() override { return b_.emulated(); }
-    ByteOrder byte_order() override { return b_.byte_order(); }
 
     Pid spawn(const std::string &name, Pid parent = 0) override;
     int exit_process(Pid pid, int status) override;
@@ -53,7 +52,6 @@ class BatchBoard : public Board
     std::string char_device_name(unsigned int major, unsigned int minor) override;
     ClockTime wall_clock() override;
 
-    std::string module_path(const std::string &name) override;
     std::vector<LoadedModule> loaded_modules() override;
     std::string proc_modules() override;
 
@@ -80,7 +78,6 @@ class BatchBoard : public Board
     template <typename F>
     void guard(F f);
 
-    Board &b_;
     std::vector<std::string> left_;
     bool gone_ = false;
     bool put_back_ = false;

@@ -10,6 +10,7 @@
 
 #include "board/board_numbers.h"
 #include "board/emulated_board.h"
+#include "board/forwarding_board.h"
 #include "board/user_records.h"
 #include "language/script_error.h"
 #include "session.h"
@@ -73,89 +74,30 @@ TEST(UserRecords, RecordsOfTheBigEndianBoard)
 // numbers of poll's entries and of the ioctl records these tests pass are turned into the host's
 // order, and on the way out back into the board's. A console that wrote or read them in the
 // host's order would see them garbled.
-class OtherOrderBoard : public Board
+class OtherOrderBoard : public ForwardingBoard
 {
   public:
-    Emulation *emulated() override { return b->emulated(); }
+    OtherOrderBoard() : ForwardingBoard(make_emulated_board()) {}
     ByteOrder byte_order() override { return other_order; }
 
     void start(Pid pid, const Syscall &call) override
     {
         swaps_[pid] = swaps_of(call);
         flip(pid, swaps_[pid], true, false);
-        b->start(pid, call);
+        to().start(pid, call);
+    }
+    void start(Pid pid, std::shared_ptr<UserProgram> program) override
+    {
+        swaps_.erase(pid);
+        ForwardingBoard::start(pid, std::move(program));
     }
     std::optional<Outcome> take_end(Pid pid) override
     {
-        std::optional<Outcome> end = b->take_end(pid);
+        std::optional<Outcome> end = to().take_end(pid);
         if (end)
             flip(pid, swaps_[pid], false, end->value == 0);
         return end;
     }
-
-    Pid spawn(const std::string &name, Pid parent) override { return b->spawn(name, parent); }
-    int exit_process(Pid pid, int status) override { return b->exit_process(pid, status); }
-    int kill(Pid pid, int sig) override { return b->kill(pid, sig); }
-    int set_signal_action(Pid pid, int sig, Disposition d) override
-    {
-        return b->set_signal_action(pid, sig, d);
-    }
-    std::vector<int> take_caught_signals(Pid pid) override { return b->take_caught_signals(pid); }
-    std::optional<Outcome> termination(Pid pid) override { return b->termination(pid); }
-    std::vector<ProcessInfo> processes() override { return b->processes(); }
-    void start(Pid pid, std::shared_ptr<UserProgram> program) override
-    {
-        swaps_.erase(pid);
-        b->start(pid, std::make_shared<Through>(*this, std::move(program)));
-    }
-    int exec_program(Pid pid, const std::vector<std::string> &argv) override
-    {
-        return b->exec_program(pid, argv);
-    }
-    void settle() override { b->settle(); }
-    long map(Pid pid, UserAddr addr, std::size_t len, unsigned prot, unsigned flags) override
-    {
-        return b->map(pid, addr, len, prot, flags);
-    }
-    int unmap(Pid pid, UserAddr addr, std::size_t len) override { return b->unmap(pid, addr, len); }
-    int protect(Pid pid, UserAddr addr, std::size_t len, unsigned prot) override
-    {
-        return b->protect(pid, addr, len, prot);
-    }
-    long poke(Pid pid, UserAddr addr, const void *src, std::size_t len) override
-    {
-        return b->poke(pid, addr, src, len);
-    }
-    long peek(Pid pid, UserAddr addr, void *dst, std::size_t len) override
-    {
-        return b->peek(pid, addr, dst, len);
-    }
-    long stat(const std::string &path, NodeInfo &info) override { return b->stat(path, info); }
-    long list_dir(const std::string &path, std::vector<NodeInfo> &entries) override
-    {
-        return b->list_dir(path, entries);
-    }
-    std::vector<OpenFileInfo> open_files(Pid pid) override { return b->open_files(pid); }
-    std::string char_device_name(unsigned int major, unsigned int minor) override
-    {
-        return b->char_device_name(major, minor);
-    }
-    ClockTime wall_clock() override { return b->wall_clock(); }
-    std::string module_path(const std::string &name) override { return b->module_path(name); }
-    std::vector<LoadedModule> loaded_modules() override { return b->loaded_modules(); }
-    std::string proc_modules() override { return b->proc_modules(); }
-    std::uint64_t log_mark() override { return b->log_mark(); }
-    std::vector<LogLine> log_since(std::uint64_t mark) override { return b->log_since(mark); }
-    std::optional<LogLine> log_open() override { return b->log_open(); }
-    std::string log_buffer() override { return b->log_buffer(); }
-    void log_clear() override { b->log_clear(); }
-    long bug_count() override { return b->bug_count(); }
-    std::vector<std::string> take_bug_reports() override { return b->take_bug_reports(); }
-    std::vector<ConsoleText> take_console_output() override { return b->take_console_output(); }
-    std::optional<CpuStuck> cpu_stuck() override { return b->cpu_stuck(); }
-    unsigned long softlockup_thresh() override { return b->softlockup_thresh(); }
-    void set_softlockup_thresh(unsigned long s) override { b->set_softlockup_thresh(s); }
-    void power_off() override { b->power_off(); }
 
   private:
     // A number of size bytes at addr, turned round on the way in, on the way out, or both; on the
@@ -194,32 +136,13 @@ class OtherOrderBoard : public Board
         for (const Swap &s : swaps) {
             const bool now = entering ? s.in : s.out && (succeeded || !s.filled_only);
             std::string n(s.size, '\0');
-            if (!now || b->peek(pid, s.addr, n.data(), n.size()) != static_cast<long>(n.size()))
+            if (!now || to().peek(pid, s.addr, n.data(), n.size()) != static_cast<long>(n.size()))
                 continue;
             std::reverse(n.begin(), n.end());
-            b->poke(pid, s.addr, n.data(), n.size());
+            to().poke(pid, s.addr, n.data(), n.size());
         }
     }
 
-    class Through : public UserProgram
-    {
-      public:
-        Through(Board &board, std::shared_ptr<UserProgram> program)
-            : board_(board), program_(std::move(program))
-        {
-        }
-        bool next(Board &, std::optional<long> previous, Syscall &call) override
-        {
-            return program_->next(board_, previous, call);
-        }
-        long result() const override { return program_->result(); }
-
-      private:
-        Board &board_;
-        std::shared_ptr<UserProgram> program_;
-    };
-
-    std::unique_ptr<Board> b = make_emulated_board();
     std::map<Pid, std::vector<Swap>> swaps_;
 };
 

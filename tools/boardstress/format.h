@@ -1,5 +1,5 @@
-#ifndef BOARDRUN_FORMAT_H
-#define BOARDRUN_FORMAT_H
+#ifndef BOARDSTRESS_FORMAT_H
+#define BOARDSTRESS_FORMAT_H
 
 /* printf-style formatting into a buffer: %d %i %u %x %o %c %s %% with the flags '-', '0' and '#',
  * a width (or '*') and the lengths l, ll and z. */

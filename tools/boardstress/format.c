@@ -31,7 +31,7 @@ static void put_padded(struct sink *s, const char *text, size_t n, int width, bo
             put(s, ' ');
 }
 
-/* Divides *v by base (at most 16) and returns the remainder, in 32-bit steps: the runner has no
+/* Divides *v by base (at most 16) and returns the remainder, in 32-bit steps: the stress has no
  * runtime library for a 64-bit division. */
 static unsigned divide(uint64_t *v, unsigned base)
 {

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "pieces.h"
+extern "C" {
+#include "format.h"
+}
 
 namespace
 {
@@ -16,7 +18,8 @@ std::string formatted(const char *fmt, Args... args)
     return buf;
 }
 
-// The forms the console's lines use: strace results, lsmod and ps columns, dumps, modes.
+// Each conversion with its flags, widths and lengths, as the stress's lines and its writes to the
+// stand-ins use them.
 TEST(Format, ConversionsFlagsAndWidths)
 {
     EXPECT_EQ(formatted("%d %i", -5, 42), "-5 42");
