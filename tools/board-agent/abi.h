@@ -61,6 +61,7 @@ enum {
 #define SYS_mprotect       NR(125)
 #define SYS_init_module    NR(128)
 #define SYS_delete_module  NR(129)
+#define SYS_sched_yield    NR(162)
 #define SYS_nanosleep      NR(166)
 #define SYS_recvmsg        NR(177)
 #define SYS_sendmsg        NR(179)
@@ -114,11 +115,6 @@ struct board_dirent64 {
     uint16_t reclen;
     uint8_t type;
     char name[];
-};
-
-struct board_timespec {
-    int32_t sec;
-    int32_t nsec;
 };
 
 struct board_pollfd {

@@ -16,6 +16,12 @@
 #define BUSY_LOOKS     6
 /* What one tick's wait on a busy board counts for against SETTLE_LIMIT. */
 #define BUSY_WAIT_LOOKS 8
+
+/* nanosleep's time. */
+struct board_timespec {
+    int32_t sec;
+    int32_t nsec;
+};
 #define MAX_EVENTS 512
 /* What the programs wrote and the host has not taken: records {pid, length, bytes}. */
 #define OUTPUT_SIZE (32u << 10)

@@ -266,8 +266,9 @@ TEST_F(RealKernelTest, ABatchAnswersEachRequestInOrder)
         EXPECT_EQ(r.word(), cases[i].reply_type);
         Reader reply(r.bytes(r.word()));
         EXPECT_EQ(reply.result(), cases[i].result);
-        if (i == 2)
+        if (i == 2) {
             EXPECT_EQ(reply.bytes(3), "xyz");
+        }
     }
     EXPECT_EQ(r.left(), 0u);
     // The batch's power off was refused: the board still answers, and the zero went after the
@@ -311,8 +312,9 @@ TEST_F(RealKernelTest, TheClientsBatchFillsEachReply)
     EXPECT_LE(agent().traffic().round_trips - trips, 2u);
     for (size_t i = 0; i < stats.size(); i++) {
         EXPECT_EQ(results[i], i % 2 ? 0 : -enoent) << i;
-        if (i % 2)
+        if (i % 2) {
             EXPECT_EQ(stats[i].rdev, 0x103u) << i;
+        }
     }
 }
 
