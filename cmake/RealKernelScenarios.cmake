@@ -39,27 +39,31 @@ function(add_real_kernel_kit prefix kernel root filecheck)
              COMMAND sh -c "'${CMAKE_SOURCE_DIR}/tools/board-modules.sh' '${dir}/modules/board' >/dev/null && '${CMAKE_SOURCE_DIR}/tools/board-test-modules.sh' '${dir}/modules/test' '${dir}/modules/board' >/dev/null")
     set_tests_properties(${prefix}/modules PROPERTIES FIXTURES_SETUP ${prefix}-modules
                          ENVIRONMENT "BOARD_KERNEL=${kernel}")
+    # Scenario i goes in batch i mod N: neighbours in the list, often alike in weight, are
+    # spread over the boots.
     list(LENGTH ARGN count)
-    math(EXPR per "(${count} + ${TOLM_REAL_SCENARIO_BATCHES} - 1) / ${TOLM_REAL_SCENARIO_BATCHES}")
-    set(n 0)
-    set(batch "")
-    foreach(rel ${ARGN} "")
-        if(rel)
-            list(APPEND batch ${rel})
-        endif()
-        list(LENGTH batch size)
-        if(size EQUAL per OR (NOT rel AND size GREATER 0))
-            math(EXPR n "${n} + 1")
-            add_test(NAME ${prefix}/batch-${n}
-                     COMMAND ${TOLM_RUN} $<TARGET_FILE:tolmsh> --kernel real=${kernel}
-                             --batch ${dir}/out ${batch}
-                     WORKING_DIRECTORY ${root})
-            set_tests_properties(${prefix}/batch-${n} PROPERTIES
-                FIXTURES_REQUIRED "${prefix}-modules;board_programs" FIXTURES_SETUP ${prefix}
-                TIMEOUT 1800
-                ENVIRONMENT "TOLM_BOARD_AGENT=${agent};TOLM_BOARD_MODULES=${dir}/modules/board:${dir}/modules/test;TOLM_BOARD_PROGRAMS=${CMAKE_BINARY_DIR}/board-programs/programs")
-            set(batch "")
-        endif()
+    set(batches ${TOLM_REAL_SCENARIO_BATCHES})
+    if(count LESS batches)
+        set(batches ${count})
+    endif()
+    math(EXPR last "${batches} - 1")
+    foreach(n RANGE ${last})
+        set(batch "")
+        foreach(i RANGE ${n} ${count} ${batches})
+            if(i LESS count)
+                list(GET ARGN ${i} rel)
+                list(APPEND batch ${rel})
+            endif()
+        endforeach()
+        math(EXPR number "${n} + 1")
+        add_test(NAME ${prefix}/batch-${number}
+                 COMMAND ${TOLM_RUN} $<TARGET_FILE:tolmsh> --kernel real=${kernel}
+                         --batch ${dir}/out ${batch}
+                 WORKING_DIRECTORY ${root})
+        set_tests_properties(${prefix}/batch-${number} PROPERTIES
+            FIXTURES_REQUIRED "${prefix}-modules;board_programs" FIXTURES_SETUP ${prefix}
+            TIMEOUT 600
+            ENVIRONMENT "TOLM_BOARD_AGENT=${agent};TOLM_BOARD_MODULES=${dir}/modules/board:${dir}/modules/test;TOLM_BOARD_PROGRAMS=${CMAKE_BINARY_DIR}/board-programs/programs")
     endforeach()
     foreach(rel ${ARGN})
         string(REGEX REPLACE "\\.tsh$" "" name ${rel})
