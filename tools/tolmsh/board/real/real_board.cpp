@@ -401,14 +401,14 @@ bool RealBoard::take(const Settled &s)
 
 void RealBoard::settle()
 {
-    // A program's next call starts as its last one returns: settle again until none did. The
-    // kernel's new lines and what the programs wrote come with each look.
     // Nothing set the board going since the last settle, and no process is in its code: it
     // has nothing to tell.
     bool busy = std::any_of(processes_.begin(), processes_.end(),
                             [](const auto &p) { return p.second.in_code || p.second.calling; });
     if (!busy && agent_.traffic().steps == settled_at_)
         return;
+    // A program's next call starts as its last one returns: settle again until none did. The
+    // kernel's new lines and what the programs wrote come with each look.
     for (bool again = true; again;) {
         Settled s;
         std::string log;
