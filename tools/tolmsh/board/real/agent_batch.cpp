@@ -106,7 +106,12 @@ AgentBatch &AgentBatch::sigaction(int pid, int sig, AgentDisposition d, uint32_t
 
 AgentBatch &AgentBatch::kill(int pid, int sig, int32_t &result)
 {
-    return result_only(AGENT_KILL, Message().word(u32(pid)).word(u32(sig)), result);
+    return kill(pid, sig, [&result](int32_t r) { result = r; });
+}
+
+AgentBatch &AgentBatch::kill(int pid, int sig, std::function<void(int32_t)> then)
+{
+    return result_only(AGENT_KILL, Message().word(u32(pid)).word(u32(sig)), std::move(then));
 }
 
 AgentBatch &AgentBatch::end(int pid, int32_t &status)

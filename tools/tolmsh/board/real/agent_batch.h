@@ -91,8 +91,10 @@ class AgentBatch
                      int32_t &result);
     AgentBatch &poke(int pid, uint32_t address, const std::string &bytes, int32_t &result);
     AgentBatch &zero(int pid, uint32_t address, uint32_t length, int32_t &result);
-    // As call and zero, their result handed to then: for a batch deferred (AgentClient::defer).
+    // As call, kill and zero, their result handed to then: for a batch deferred
+    // (AgentClient::defer).
     AgentBatch &call(const CallRequest &c, std::function<void(int32_t)> then);
+    AgentBatch &kill(int pid, int sig, std::function<void(int32_t)> then);
     AgentBatch &zero(int pid, uint32_t address, uint32_t length, std::function<void(int32_t)> then);
     AgentBatch &stat(const std::string &path, bool follow, FileStat &st, int32_t &result);
     AgentBatch &readdir(const std::string &path, std::vector<DirEntry> &entries, int32_t &result);

@@ -122,16 +122,23 @@ int RealBoard::exit_process(Pid pid, int status)
     auto it = processes_.find(pid);
     if (it == processes_.end() || it->second.termination)
         return -board_ESRCH;
+    // The exit or the kill goes with the settle that shows its end.
+    AgentBatch end;
     if (it->second.calling || it->second.executing) {
         // A process in a call, or in a program of its own, cannot be made to call exit: it is
         // killed instead.
-        agent_.kill(pid, board_SIGKILL);
+        end.kill(pid, board_SIGKILL, [](int32_t) {});
     } else {
         CallRequest c{pid, static_cast<uint32_t>(nr_exit_group)};
         c.args[0] = static_cast<uint32_t>(status);
-        if (agent_.call(c) == 0)
-            it->second.calling = it->second.in_code = true;
+        it->second.calling = it->second.in_code = true;
+        end.call(c, [this, pid](int32_t r) {
+            // One that could not take the call has ended already: its end is an event.
+            if (r < 0)
+                processes_[pid].calling = processes_[pid].in_code = false;
+        });
     }
+    agent_.defer(std::move(end));
     settle();
     return 0;
 }
