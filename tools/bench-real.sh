@@ -2,14 +2,14 @@
 # bench-real.sh [-k KIT] [REAL_BENCH OPTIONS]: tolm's benchmarks on the board's real 2.6.32 kernel.
 # Builds the board's modules, send_bench.ko (bench/real/send_bench) and bench/real's program for
 # KIT, boots the kernel once under QEMU (tools/board-run.sh) and runs the program there, which
-# measures each benchmark and its pipe baseline in turn, 15 times (-r N, -s SCALE: see
+# measures each benchmark and its pipe baseline in turn, 31 times (-r N, -s SCALE: see
 # bench/real/real_bench.c). Ends with two lines per figure of bench/real/ratios.txt:
 #     ratio NAME VALUE LIMIT [NOTE]
 #     spread NAME LOW HIGH PAIRS
-# VALUE is the benchmark's time per operation in its fastest run divided by its baseline's in the
-# baseline's fastest run (lower is better), LIMIT the highest it may be, NOTE what bounds the figure
-# where the ratios file says so; LOW and HIGH are the lowest and highest ratio of a run of the
-# benchmark to the run of its baseline in the same repetition, over PAIRS repetitions.
+# Each repetition gives a ratio: the benchmark's time per operation in its run's fastest span over
+# its baseline's in the run beside it (lower is better). VALUE is the median of these ratios, LOW
+# and HIGH the lowest and highest, over PAIRS repetitions; LIMIT is the highest VALUE may be, NOTE
+# what bounds the figure where the ratios file says so.
 # Exit status: 0 when every figure is within its limit, 1 when one is not, 2 when the build, the
 # boot or a benchmark fails, or the kernel reports a bug. BENCH_REAL_RUNS=FILE keeps the run
 # lines in FILE.
@@ -54,8 +54,10 @@ cp "$work/send_bench/send_bench.ko" "$modules/"
 out=$work/run.out
 status=0
 # board-run.sh's modules, in its order, and send_bench.ko after tolm.
+# QEMU at the same host addresses in every boot (the personality is inherited), so that where its
+# translated code and the board's memory land in the host's caches weighs alike on every boot.
 BOARD_RUN_MODULES="board_events.ko tolm.ko board_msg.ko board_voice.ko board_net.ko send_bench.ko" \
-    "$here/board-run.sh" -t 1800 -m "$modules" "$work/real_bench" "$@" >"$out" 2>&1 || status=$?
+    setarch "$(uname -m)" -R "$here/board-run.sh" -t 1800 -m "$modules" "$work/real_bench" "$@" >"$out" 2>&1 || status=$?
 [ -z "${BENCH_REAL_RUNS:-}" ] || grep '^run ' "$out" >"$BENCH_REAL_RUNS" || true
 # A kernel that reported a bug under the benchmarks has no figures worth showing.
 if [ "$status" -eq 0 ] && sed -n '/^--- kernel log$/,$p' "$out" | grep -Eq 'BUG|WARNING|INFO: '; then
@@ -73,39 +75,37 @@ awk '
         if ($1 != "run")
             next
         ns[$2, $3] = $4
-        if (!($2 in best) || $4 < best[$2])
-            best[$2] = $4
         if ($3 + 1 > reps)
             reps = $3 + 1
         next
     }
     /^[ \t]*(#|$)/ { next }
     {
-        if (!($2 in best) || !($3 in best) || best[$3] <= 0) {
-            printf "bench-real: no runs of %s and %s to compare\n", $2, $3 > "/dev/stderr"
-            printf "ratio %s missing %s\n", $1, $4
-            status = 2
-            next
-        }
-        # Held to its limit as printed, so that a figure is never shown within its limit and failed.
-        ratio = sprintf("%.2f", best[$2] / best[$3]) + 0
-        lo = hi = -1
+        # The ratio of each repetition: the benchmark run over the baseline run beside it.
         pairs = 0
         for (r = 0; r < reps; r++) {
             if (!(($2, r) in ns) || !(($3, r) in ns) || ns[$3, r] <= 0)
                 continue
             x = ns[$2, r] / ns[$3, r]
+            for (i = pairs; i > 0 && ratios[i - 1] > x; i--)
+                ratios[i] = ratios[i - 1]
+            ratios[i] = x
             pairs++
-            if (lo < 0 || x < lo)
-                lo = x
-            if (hi < 0 || x > hi)
-                hi = x
         }
+        if (pairs == 0) {
+            printf "bench-real: no runs of %s and %s to compare\n", $2, $3 > "/dev/stderr"
+            printf "ratio %s missing %s\n", $1, $4
+            status = 2
+            next
+        }
+        median = pairs % 2 ? ratios[int(pairs / 2)] : (ratios[pairs / 2 - 1] + ratios[pairs / 2]) / 2
+        # Held to its limit as printed, so that a figure is never shown within its limit and failed.
+        ratio = sprintf("%.2f", median) + 0
         note = ""
         for (i = 5; i <= NF; i++)
             note = note " " $i
         printf "ratio %s %.2f %s%s\n", $1, ratio, $4, note
-        printf "spread %s %.2f %.2f %d\n", $1, lo, hi, pairs
+        printf "spread %s %.2f %.2f %d\n", $1, ratios[0], ratios[pairs - 1], pairs
         if (ratio > $4 + 0 && status == 0)
             status = 1
     }

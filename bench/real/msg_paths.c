@@ -1,9 +1,10 @@
 /*
  * Messages from one process to another: through tolm (a write of /proc/board/msg, which board_msg
  * hands to tolm_snd_message, and a read of minor 0) and, for the baseline, through a pipe. The
- * reader acknowledges through a pipe of its own after every window of messages: one for a message
- * in flight; as many as tolm's queue holds when streaming through tolm, which drops what does not
- * fit; a whole span's when streaming through a pipe, whose writer waits only at a span's end.
+ * reader acknowledges through a pipe of its own after every window of messages, and the writer
+ * waits for that acknowledgement before it sends more: a window of one for a message in flight;
+ * when streaming, as many as tolm's queue holds at the messages' size (it drops what does not
+ * fit), through tolm and through the pipe alike, so that both make the same switches and calls.
  */
 
 #include <fcntl.h>
@@ -116,10 +117,9 @@ static double through_tolm(const struct bench *bench, long ops, long span, long 
     return ns;
 }
 
-/* Window 0: none but the span's. */
 static double through_pipe(const struct bench *bench, long ops, long span, long window)
 {
-    struct messages m = {-1, bench->size, ops, window ? window : span};
+    struct messages m = {-1, bench->size, ops, window};
     int p[2];
     double ns;
 
@@ -127,6 +127,47 @@ static double through_pipe(const struct bench *bench, long ops, long span, long 
         fail("can't make a pipe: %m");
     m.in = p[0];
     ns = send_messages(p[1], &m, span);
+    close(p[0]);
+    close(p[1]);
+    return ns;
+}
+
+/* One process writes a message and reads it back: the two paths without a switch between them. */
+static double write_read(int out, int in, int from_pipe, int size, long ops, long span)
+{
+    unsigned char bytes[TOLM_MSG_MAX_BYTES];
+    struct spans spans;
+    long seq;
+
+    spans_start(&spans, span);
+    for (seq = 0; seq < ops - ops % span; seq++) {
+        fill(bytes, size, seq);
+        write_or_fail(out, bytes, (size_t)size, "a message");
+        check(bytes, read_message(in, from_pipe, bytes, size), size, seq);
+        if ((seq + 1) % span == 0)
+            spans_end(&spans);
+    }
+    return spans_fastest(&spans);
+}
+
+double msg_write_read(const struct bench *bench, long ops, long span)
+{
+    int in = open_or_fail(MSG_NODE, O_RDONLY), out = open_or_fail(MSG_SENDER, O_WRONLY);
+    double ns = write_read(out, in, 0, bench->size, ops, span);
+
+    close(out);
+    close(in);
+    return ns;
+}
+
+double pipe_write_read(const struct bench *bench, long ops, long span)
+{
+    double ns;
+    int p[2];
+
+    if (pipe(p) != 0)
+        fail("can't make a pipe: %m");
+    ns = write_read(p[1], p[0], 1, bench->size, ops, span);
     close(p[0]);
     close(p[1]);
     return ns;
@@ -149,5 +190,5 @@ double msg_stream(const struct bench *bench, long ops, long span)
 
 double pipe_stream(const struct bench *bench, long ops, long span)
 {
-    return through_pipe(bench, ops, span, 0);
+    return through_pipe(bench, ops, span, msg_window(bench->size));
 }

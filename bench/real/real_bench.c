@@ -1,7 +1,7 @@
 /*
  * real_bench [-r REPETITIONS] [-s SCALE]: runs tolm's benchmarks and their baselines on the board's
- * kernel, each pair REPETITIONS times (15), the two of a pair one after the other and in turn
- * first, and prints one line a run:
+ * kernel, each pair REPETITIONS times (31) after a warm-up run of each, the two of a pair one after
+ * the other and in turn first, and prints one line a run:
  *     run NAME REPETITION NANOSECONDS
  * the time one operation took in the run's fastest span. SCALE multiplies the operations of every
  * run (1). tools/bench-real.sh boots the board with it and makes figures of these lines.
@@ -28,29 +28,28 @@ struct pair {
     struct bench bench, baseline;
     long ops;  /* a run's operations */
     long span; /* the operations of a span timed on its own */
-    /*
-     * Both processes of a run under SCHED_FIFO, where a woken process waits for the running one
-     * to block: how many messages go before a switch is then set by the window, not by when the
-     * scheduler's wake-up preemption happens to strike.
-     */
-    int scheduled;
 };
 
-/* Spans of 336 messages: a whole number of every window tolm's queue allows (16, 4, 2 and 1). */
-#define STREAM_PAIR(size)                                                                          \
+/*
+ * Spans of 21 windows of as many messages as tolm's queue holds at their size, and runs of about
+ * as long at every size.
+ */
+#define STREAM_PAIR(size, window, spans)                                                           \
     {                                                                                              \
-        {"msg-stream", msg_stream, size}, {"pipe-stream", pipe_stream, size}, 33600, 336, 1        \
+        {"msg-stream", msg_stream, size}, {"pipe-stream", pipe_stream, size},                      \
+            21L * (window) * (spans), 21L * (window)                                               \
     }
 
 static const struct pair pairs[] = {
-    {{"msg-in-flight", msg_in_flight, 5}, {"pipe-in-flight", pipe_in_flight, 5}, 5000, 25, 0},
-    {{"msg-in-flight", msg_in_flight, 84}, {"pipe-in-flight", pipe_in_flight, 84}, 5000, 25, 0},
-    STREAM_PAIR(5),
-    STREAM_PAIR(21),
-    STREAM_PAIR(42),
-    STREAM_PAIR(84),
-    {{"event-round-trip", event_round_trip, 0}, {"pipe-poll-read", pipe_poll_read, 0}, 5000, 25, 0},
-    {{"send-tolm", send_tolm, 0}, {"send-minimal", send_minimal, 0}, 16000, 0, 0},
+    {{"msg-in-flight", msg_in_flight, 5}, {"pipe-in-flight", pipe_in_flight, 5}, 2000, 25},
+    {{"msg-in-flight", msg_in_flight, 84}, {"pipe-in-flight", pipe_in_flight, 84}, 2000, 25},
+    {{"msg-write-read", msg_write_read, 5}, {"pipe-write-read", pipe_write_read, 5}, 2000, 25},
+    STREAM_PAIR(5, 16, 80),
+    STREAM_PAIR(21, 4, 150),
+    STREAM_PAIR(42, 2, 170),
+    STREAM_PAIR(84, 1, 180),
+    {{"event-round-trip", event_round_trip, 0}, {"pipe-poll-read", pipe_poll_read, 0}, 2000, 25},
+    {{"send-tolm", send_tolm, 0}, {"send-minimal", send_minimal, 0}, 16000, 0},
 };
 
 static const char *running = "real_bench";
@@ -139,6 +138,7 @@ static void set_policy(int policy)
         fail("can't set the scheduling policy %d: %m", policy);
 }
 
+/* One run, printed unless it is a warm-up (repetition -1). */
 static void run(const struct bench *bench, long ops, long span, int repetition)
 {
     char name[64];
@@ -152,6 +152,8 @@ static void run(const struct bench *bench, long ops, long span, int repetition)
     alarm(RUN_LIMIT_S);
     ns = bench->run(bench, ops, span);
     alarm(0);
+    if (repetition < 0)
+        return;
     printf("run %s %d %.1f\n", name, repetition, ns);
     fflush(stdout);
 }
@@ -172,7 +174,7 @@ static long number(const char *text, const char *what)
 
 int main(int argc, char **argv)
 {
-    long repetitions = 15, scale = 1;
+    long repetitions = 31, scale = 1;
     struct sigaction action;
     int opt, r;
     size_t i;
@@ -193,20 +195,25 @@ int main(int argc, char **argv)
     memset(&action, 0, sizeof action);
     action.sa_handler = on_alarm;
     sigaction(SIGALRM, &action, NULL);
+    /*
+     * Every process of the runs under SCHED_FIFO, where a woken process waits for the running one
+     * to block: a benchmark and its baseline then switch at the same points, where each blocks, and
+     * not where the scheduler's wake-up preemption happens to strike.
+     */
+    set_policy(SCHED_FIFO);
 
     for (i = 0; i < sizeof pairs / sizeof pairs[0]; i++) {
         const struct pair *p = &pairs[i];
 
+        /* A warm-up of each, so that no repetition pays for the first run's misses. */
+        run(&p->bench, p->ops, p->span, -1);
+        run(&p->baseline, p->ops, p->span, -1);
         for (r = 0; r < repetitions; r++) {
             /* In turn first, so that what the first run leaves behind weighs on both alike. */
             const struct bench *first = r % 2 ? &p->baseline : &p->bench;
 
-            if (p->scheduled)
-                set_policy(SCHED_FIFO);
             run(first, p->ops * scale, p->span, r);
             run(first == &p->bench ? &p->baseline : &p->bench, p->ops * scale, p->span, r);
-            if (p->scheduled)
-                set_policy(SCHED_OTHER);
         }
     }
     return 0;

@@ -2,11 +2,12 @@
 #define REAL_BENCH_H
 
 /*
- * The benchmarks of tolm on the board's kernel, each against a baseline that does the same kind of
- * work through a pipe. A benchmark runs ops operations in spans of span operations, each timed on
- * its own, and returns the nanoseconds one operation took in the fastest span: what an interrupt
- * or, under QEMU, the host took from a span only ever makes it longer. The processes it needs are
- * forked for the run and gone when it returns.
+ * The benchmarks of tolm on the board's kernel, each against a baseline that does the same work
+ * through a pipe: as many processes, wake-ups and system calls an operation. A benchmark runs ops
+ * operations in spans of span operations, each timed on its own, and returns the nanoseconds one
+ * operation took in the fastest span: what an interrupt or, under QEMU, the host took from a span
+ * only ever makes it longer. The processes it needs are forked for the run and gone when it
+ * returns.
  */
 
 #include <stddef.h>
@@ -21,8 +22,11 @@ struct bench {
 /* One message in flight: sent, read by another process, acknowledged through a pipe. */
 double msg_in_flight(const struct bench *bench, long ops, long span);
 double pipe_in_flight(const struct bench *bench, long ops, long span);
-/* Messages streamed to another process: tolm's as many at a time as its queue holds, the pipe's
- * with no window. */
+/* A message written and read back by one process, with no switch between. */
+double msg_write_read(const struct bench *bench, long ops, long span);
+double pipe_write_read(const struct bench *bench, long ops, long span);
+/* Messages streamed to another process, as many at a time as tolm's queue holds at their size;
+ * the pipe's writer waits for the reader after as many. */
 double msg_stream(const struct bench *bench, long ops, long span);
 double pipe_stream(const struct bench *bench, long ops, long span);
 /* An event raised, polled for and read by another process, acknowledged through a pipe. */
