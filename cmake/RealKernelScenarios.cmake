@@ -6,12 +6,20 @@
 # its CHECK and BOARD lines. Any target's console runs them (the board's own under qemu-mips, or
 # the host's), with the board programs (board-programs/build) in the initramfs's /bin; the agent is
 # a board program, so a target other than the board's takes the board target's build of it
-# (cmake --build --preset board) and builds the board programs itself. Off unless
-# TOLM_REAL_SCENARIOS is on: a scenario takes several seconds through the console there.
+# (cmake --build --preset board) and builds the board programs itself. On by default in the
+# board target's suite; another target's with TOLM_REAL_SCENARIOS=ON.
 include(${CMAKE_CURRENT_LIST_DIR}/BoardKits.cmake)
 
-option(TOLM_REAL_SCENARIOS "Run the marked scenarios through tolmsh on the real kernel" OFF)
-set(TOLM_REAL_SCENARIO_BATCHES 4 CACHE STRING "Boots side by side for the real kernel's scenarios")
+if(TOLM_BOARD)
+    set(real_scenarios_default ON)
+else()
+    set(real_scenarios_default OFF)
+endif()
+option(TOLM_REAL_SCENARIOS "Run the marked scenarios through tolmsh on the real kernel"
+       ${real_scenarios_default})
+# A scenario takes about a second there, mostly waiting on the board's clock: eight boots a kit
+# keep a run of both kits within a minute where the cores are there for them.
+set(TOLM_REAL_SCENARIO_BATCHES 8 CACHE STRING "Boots side by side for the real kernel's scenarios")
 
 # The SCENARIOs (relative to ROOT) on the kit KERNEL, as tests PREFIX/modules, PREFIX/batch-N and
 # PREFIX/NAME.
@@ -31,27 +39,31 @@ function(add_real_kernel_kit prefix kernel root filecheck)
              COMMAND sh -c "'${CMAKE_SOURCE_DIR}/tools/board-modules.sh' '${dir}/modules/board' >/dev/null && '${CMAKE_SOURCE_DIR}/tools/board-test-modules.sh' '${dir}/modules/test' '${dir}/modules/board' >/dev/null")
     set_tests_properties(${prefix}/modules PROPERTIES FIXTURES_SETUP ${prefix}-modules
                          ENVIRONMENT "BOARD_KERNEL=${kernel}")
+    # Scenario i goes in batch i mod N: neighbours in the list, often alike in weight, are
+    # spread over the boots.
     list(LENGTH ARGN count)
-    math(EXPR per "(${count} + ${TOLM_REAL_SCENARIO_BATCHES} - 1) / ${TOLM_REAL_SCENARIO_BATCHES}")
-    set(n 0)
-    set(batch "")
-    foreach(rel ${ARGN} "")
-        if(rel)
-            list(APPEND batch ${rel})
-        endif()
-        list(LENGTH batch size)
-        if(size EQUAL per OR (NOT rel AND size GREATER 0))
-            math(EXPR n "${n} + 1")
-            add_test(NAME ${prefix}/batch-${n}
-                     COMMAND ${TOLM_RUN} $<TARGET_FILE:tolmsh> --kernel real=${kernel}
-                             --batch ${dir}/out ${batch}
-                     WORKING_DIRECTORY ${root})
-            set_tests_properties(${prefix}/batch-${n} PROPERTIES
-                FIXTURES_REQUIRED "${prefix}-modules;board_programs" FIXTURES_SETUP ${prefix}
-                TIMEOUT 1800
-                ENVIRONMENT "TOLM_BOARD_AGENT=${agent};TOLM_BOARD_MODULES=${dir}/modules/board:${dir}/modules/test;TOLM_BOARD_PROGRAMS=${CMAKE_BINARY_DIR}/board-programs/programs")
-            set(batch "")
-        endif()
+    set(batches ${TOLM_REAL_SCENARIO_BATCHES})
+    if(count LESS batches)
+        set(batches ${count})
+    endif()
+    math(EXPR last "${batches} - 1")
+    foreach(n RANGE ${last})
+        set(batch "")
+        foreach(i RANGE ${n} ${count} ${batches})
+            if(i LESS count)
+                list(GET ARGN ${i} rel)
+                list(APPEND batch ${rel})
+            endif()
+        endforeach()
+        math(EXPR number "${n} + 1")
+        add_test(NAME ${prefix}/batch-${number}
+                 COMMAND ${TOLM_RUN} $<TARGET_FILE:tolmsh> --kernel real=${kernel}
+                         --batch ${dir}/out ${batch}
+                 WORKING_DIRECTORY ${root})
+        set_tests_properties(${prefix}/batch-${number} PROPERTIES
+            FIXTURES_REQUIRED "${prefix}-modules;board_programs" FIXTURES_SETUP ${prefix}
+            TIMEOUT 600
+            ENVIRONMENT "TOLM_BOARD_AGENT=${agent};TOLM_BOARD_MODULES=${dir}/modules/board:${dir}/modules/test;TOLM_BOARD_PROGRAMS=${CMAKE_BINARY_DIR}/board-programs/programs")
     endforeach()
     foreach(rel ${ARGN})
         string(REGEX REPLACE "\\.tsh$" "" name ${rel})

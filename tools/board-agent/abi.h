@@ -62,6 +62,7 @@ enum {
 #define SYS_init_module    NR(128)
 #define SYS_delete_module  NR(129)
 #define SYS_sched_yield    NR(162)
+#define SYS_nanosleep      NR(166)
 #define SYS_recvmsg        NR(177)
 #define SYS_sendmsg        NR(179)
 #define SYS_socketpair     NR(184)

@@ -10,6 +10,18 @@
 #define CONFIRM_MS 20
 /* Looks given to the kernel at work before a call that waits counts as blocked. */
 #define WORK_LIMIT 1000
+/* A look at a process that can still run lets it have the processor this long, twice as long
+ * each look it still runs, BUSY_LOOKS times. */
+#define SHORT_SLEEP_NS 200000
+#define BUSY_LOOKS     6
+/* What one tick's wait on a busy board counts for against SETTLE_LIMIT. */
+#define BUSY_WAIT_LOOKS 8
+
+/* nanosleep's time. */
+struct board_timespec {
+    int32_t sec;
+    int32_t nsec;
+};
 #define MAX_EVENTS 512
 /* What the programs wrote and the host has not taken: records {pid, length, bytes}. */
 #define OUTPUT_SIZE (32u << 10)
@@ -322,12 +334,13 @@ static bool waiting_for_answer(void)
 
 void children_settle(void)
 {
-    int confirmed = 0, at_work = 0;
+    int confirmed = 0, at_work = 0, busy = 0;
     for (int looks = 0; looks < SETTLE_LIMIT; looks++) {
         /* A program that writes more waits for the host to take what it wrote. */
         if (output_full())
             return;
         if (quiet()) {
+            busy = 0;
             if (!waiting_for_answer())
                 return;
             if (at_work < WORK_LIMIT && kernel_at_work()) {
@@ -345,11 +358,17 @@ void children_settle(void)
             continue;
         }
         confirmed = 0;
-        /* A running process usually gets the processor at once; else wait for it to tell. */
-        if (looks % 8 != 7) {
-            SYSCALL0(SYS_sched_yield);
+        /* A running process usually needs the processor only a little longer: a short sleep
+         * gives it (a yield may not: the agent, woken by what it told, can run on ahead of it
+         * and then wait a whole look for news that already came). Each look it still runs the
+         * sleep is longer, up to a tick's wait for it to tell. */
+        if (busy < BUSY_LOOKS) {
+            const struct board_timespec moment = {0, SHORT_SLEEP_NS << busy++};
+            SYSCALL2(SYS_nanosleep, &moment, 0);
             continue;
         }
+        /* A board that stays busy is given up on after about 4 s of these waits. */
+        looks += BUSY_WAIT_LOOKS - 1;
         wait_for_news(10);
     }
 }
@@ -465,6 +484,17 @@ long child_call(const struct agent_call *call)
     if (!err)
         c->in_call = true;
     return err;
+}
+
+long child_call_now(const struct agent_call *call)
+{
+    struct child *c = find((int)call->pid);
+    if (!c || c->eof)
+        return -AGENT_ESRCH;
+    if (c->in_call)
+        return -AGENT_EBUSY;
+    struct child_request r = {.kind = CHILD_CALL, .call = *call};
+    return step(c, &r, -1);
 }
 
 long child_sigaction(int pid, uint32_t sig, uint32_t disposition, uint32_t flags)

@@ -16,6 +16,8 @@ long children_init(void);
 long child_spawn(const char *name, int parent, uint32_t *slot_address);
 /* Starts a call in the process: -ESRCH when it has ended, -EBUSY while it is in one. */
 long child_call(const struct agent_call *c);
+/* Makes a call that does not block and waits for its result. */
+long child_call_now(const struct agent_call *c);
 long child_sigaction(int pid, uint32_t sig, uint32_t disposition, uint32_t flags);
 /* Executes /bin/ARGS[0] in the process (argc strings, each ending in NUL, length bytes in
  * all): 0 once it runs the program, whose output the agent then takes in. */

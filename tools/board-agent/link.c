@@ -82,7 +82,7 @@ bool link_receive(struct agent_header *h, uint8_t *payload)
 
 void reply_word(struct reply *r, uint32_t word)
 {
-    if (r->length + 4 > sizeof r->data) {
+    if (r->length + 4 > r->limit) {
         r->overflow = true;
         return;
     }
@@ -102,7 +102,7 @@ void reply_bytes(struct reply *r, const void *bytes, uint32_t n)
 
 uint32_t reply_room(const struct reply *r)
 {
-    return (uint32_t)sizeof r->data - r->length;
+    return r->length < r->limit ? r->limit - r->length : 0;
 }
 
 static void send_all(const uint8_t *p, uint32_t n)

@@ -13,10 +13,12 @@ long link_open(const char *path);
 /* The next good frame; a frame that fails its checks is dropped. False when the line is gone. */
 bool link_receive(struct agent_header *h, uint8_t *payload);
 
-/* A reply, built in one buffer and sent at once. */
+/* A reply, built in one buffer and sent at once; what is written goes up to limit, no further
+ * (a batch's sub-reply keeps room for the error that replaces it when it does not fit). */
 struct reply {
     uint8_t data[AGENT_MAX_PAYLOAD];
     uint32_t length;
+    uint32_t limit;
     bool overflow;
 };
 void reply_word(struct reply *r, uint32_t word);

@@ -14,13 +14,14 @@
  *
  * The host sends one request at a time and waits for its reply: a reply echoes the request's
  * `seq`, its type is the request's with AGENT_REPLY set, and its first word is the result (>= 0,
- * or minus the board's error number). AGENT_ERROR answers a request the agent cannot parse. */
+ * or minus the board's error number). AGENT_ERROR answers a request the agent cannot parse.
+ * What the host need not look at in between it sends as one AGENT_BATCH, answered at once. */
 
 #include <stddef.h>
 #include <stdint.h>
 
 #define AGENT_MAGIC       0x544f4c4du /* "TOLM" */
-#define AGENT_VERSION     2u
+#define AGENT_VERSION     3u
 #define AGENT_MAX_PAYLOAD (64u << 10)
 #define AGENT_REPLY       0x8000u
 
@@ -87,6 +88,20 @@ enum agent_type {
      * programs wrote since the last time, in the order it came; a program's output is all in
      * before its end is an event. */
     AGENT_OUTPUT = 19,
+    /* -> {pid, address, length}  <- {result}: as AGENT_POKE of length zero bytes. */
+    AGENT_ZERO = 20,
+    /* -> {count, {type, length, payload...}...}  <- {answered, {type, length, payload...}...}:
+     * the sub-requests served in order, each answered by its own reply (its type with
+     * AGENT_REPLY, or AGENT_ERROR: {-EINVAL} for one that cannot be parsed or cannot be in a
+     * batch (AGENT_BATCH, AGENT_POWER_OFF), {-E2BIG} for one whose reply does not fit in what
+     * is left of the frame); one refused does not stop the rest. Those after answered were
+     * not served: the frame was full. A payload that does not hold exactly its count of
+     * sub-requests is refused whole. */
+    AGENT_BATCH = 21,
+    /* -> agent_call  <- {result}: the process makes the call and the agent waits for its
+     * result, for a call that does not block (on the process's memory, a file of /proc/sys);
+     * -ESRCH when the process ends first, -EBUSY while it is in a call. */
+    AGENT_CALL_NOW = 22,
     /* <- {-error}: a request of an unknown type or too short. */
     AGENT_ERROR = 0x7fff,
 };

@@ -94,6 +94,14 @@ static void call(struct request *in, struct reply *out)
         reply_word(out, (uint32_t)child_call(&c));
 }
 
+static void call_now(struct request *in, struct reply *out)
+{
+    struct agent_call c;
+    fill_call(in, &c);
+    if (!in->bad)
+        reply_word(out, (uint32_t)child_call_now(&c));
+}
+
 static void sigaction(struct request *in, struct reply *out)
 {
     uint32_t pid = word(in), sig = word(in), disposition = word(in), flags = word(in);
@@ -162,7 +170,7 @@ static void peek(struct request *in, struct reply *out)
     if (in->bad)
         return;
     uint8_t *memory = child_memory((int)pid, address, length, false);
-    if (!memory || length > reply_room(out) - 4) {
+    if (!memory) {
         reply_word(out, (uint32_t)-AGENT_EFAULT);
         return;
     }
@@ -183,6 +191,20 @@ static void poke(struct request *in, struct reply *out)
         return;
     }
     memcpy(memory, in->data + in->at, length);
+    reply_word(out, length);
+}
+
+static void zero(struct request *in, struct reply *out)
+{
+    uint32_t pid = word(in), address = word(in), length = word(in);
+    if (in->bad)
+        return;
+    uint8_t *memory = child_memory((int)pid, address, length, true);
+    if (!memory) {
+        reply_word(out, (uint32_t)-AGENT_EFAULT);
+        return;
+    }
+    memset(memory, 0, length);
     reply_word(out, length);
 }
 
@@ -236,9 +258,7 @@ static void readdir(struct request *in, struct reply *out)
             entries++;
         }
     sys_close((int)fd);
-    agent_put32(out->data + count_at, got < 0         ? (uint32_t)got
-                                      : out->overflow ? (uint32_t)-AGENT_E2BIG
-                                                      : entries);
+    agent_put32(out->data + count_at, got < 0 ? (uint32_t)got : entries);
 }
 
 static long read_text(const char *path, char *buf, size_t cap)
@@ -452,28 +472,85 @@ static handler *const handlers[] = {
     [AGENT_INSMOD] = insmod, [AGENT_RMMOD] = rmmod,
     [AGENT_SYSLOG] = syslog, [AGENT_END] = end,
     [AGENT_EXEC] = exec,     [AGENT_OUTPUT] = program_output,
+    [AGENT_ZERO] = zero,     [AGENT_CALL_NOW] = call_now,
 };
+
+/* Serves one request into out from its end on (where a word's room is always left): the reply's
+ * type, or AGENT_ERROR (its one word the error) when the request is refused or its reply does
+ * not fit. */
+static uint32_t serve_one(uint32_t type, const uint8_t *payload, uint32_t length, struct reply *out)
+{
+    uint32_t start = out->length;
+    struct request in = {payload, length, 0, false};
+    handler *serve = type < sizeof handlers / sizeof handlers[0] ? handlers[type] : NULL;
+    if (serve)
+        serve(&in, out);
+    if (serve && !in.bad && !out->overflow)
+        return type | AGENT_REPLY;
+    long error = serve && !in.bad ? -AGENT_E2BIG : -AGENT_EINVAL;
+    agent_put32(out->data + start, (uint32_t)error);
+    out->length = start + 4;
+    out->overflow = false;
+    return AGENT_ERROR;
+}
+
+/* True when the payload holds exactly its count of sub-requests {type, length, payload}. */
+static bool batch_well_formed(const uint8_t *payload, uint32_t length)
+{
+    if (length < 4)
+        return false;
+    uint32_t count = agent_get32(payload), at = 4;
+    for (uint32_t i = 0; i < count; i++) {
+        if (length - at < 8)
+            return false;
+        uint32_t n = agent_get32(payload + at + 4);
+        at += 8;
+        if (n > length - at)
+            return false;
+        at += n;
+    }
+    return at == length;
+}
+
+/* Each sub-reply is built in place behind its {type, length}, short of the frame's last word:
+ * there is always room for the error that replaces one that overflows. */
+static uint32_t batch(const uint8_t *payload, uint32_t length, struct reply *out)
+{
+    if (!batch_well_formed(payload, length))
+        return serve_one(AGENT_ERROR, payload, 0, out);
+    uint32_t count = agent_get32(payload), at = 4, answered = 0;
+    reply_word(out, 0);
+    for (; answered < count && sizeof out->data - out->length >= 12; answered++) {
+        uint32_t type = agent_get32(payload + at), n = agent_get32(payload + at + 4);
+        const uint8_t *sub = payload + at + 8;
+        at += 8 + n;
+        uint32_t head = out->length;
+        out->length += 8;
+        out->limit = sizeof out->data - 4;
+        bool nested = type == AGENT_BATCH || type == AGENT_POWER_OFF;
+        uint32_t reply_type = serve_one(nested ? AGENT_ERROR : type, sub, n, out);
+        out->limit = sizeof out->data;
+        agent_put32(out->data + head, reply_type);
+        agent_put32(out->data + head + 4, out->length - head - 8);
+    }
+    agent_put32(out->data, answered);
+    return AGENT_BATCH | AGENT_REPLY;
+}
 
 bool serve_request(const struct agent_header *h, const uint8_t *payload)
 {
     static struct reply out;
     out.length = 0;
+    out.limit = sizeof out.data;
     out.overflow = false;
-    struct request in = {payload, h->length, 0, false};
-    if (h->version == AGENT_VERSION && h->type == AGENT_POWER_OFF) {
+    uint32_t type = h->version == AGENT_VERSION ? h->type : AGENT_ERROR;
+    if (type == AGENT_POWER_OFF) {
         reply_word(&out, 0);
         link_send(h->type | AGENT_REPLY, h->seq, &out);
         return false;
     }
-    handler *serve = h->type < sizeof handlers / sizeof handlers[0] ? handlers[h->type] : NULL;
-    if (h->version == AGENT_VERSION && serve)
-        serve(&in, &out);
-    if (h->version != AGENT_VERSION || !serve || in.bad) {
-        out.length = 0;
-        reply_word(&out, (uint32_t)-AGENT_EINVAL);
-        link_send(AGENT_ERROR, h->seq, &out);
-        return true;
-    }
-    link_send(h->type | AGENT_REPLY, h->seq, &out);
+    uint32_t reply_type = type == AGENT_BATCH ? batch(payload, h->length, &out)
+                                              : serve_one(type, payload, h->length, &out);
+    link_send(reply_type, h->seq, &out);
     return true;
 }

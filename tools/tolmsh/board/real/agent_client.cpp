@@ -1,5 +1,8 @@
 #include "agent_client.h"
 
+#include <utility>
+
+#include "board/board_numbers.h"
 #include "protocol.h"
 
 namespace tolmsh::real
@@ -12,12 +15,37 @@ namespace
 
 // A request's longest wait: the agent settles for up to about 30 s.
 constexpr std::chrono::milliseconds request_timeout = 60s;
+// A batch's count, and each request's type and length before its payload.
+constexpr size_t batch_head = 4, request_head = 8;
+
+bool quiet(uint32_t type)
+{
+    switch (type) {
+    case AGENT_PEEK:
+    case AGENT_POKE:
+    case AGENT_ZERO:
+    case AGENT_STAT:
+    case AGENT_READDIR:
+    case AGENT_FILES:
+    case AGENT_SYSLOG:
+    case AGENT_OUTPUT:
+    case AGENT_SETTLE:
+    case AGENT_CALL_NOW:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
 Reader AgentClient::ask(uint32_t type, const Message &m)
 {
-    return link_->request(type, m, request_timeout);
+    auto start = std::chrono::steady_clock::now();
+    traffic_.round_trips++;
+    Reader r = link_->request(type, m, request_timeout);
+    traffic_.waited += std::chrono::steady_clock::now() - start;
+    return r;
 }
 
 AgentHello AgentClient::hello(std::chrono::milliseconds boot_timeout)
@@ -43,180 +71,222 @@ AgentHello AgentClient::hello(std::chrono::milliseconds boot_timeout)
     }
 }
 
+void AgentClient::defer(AgentBatch batch)
+{
+    for (AgentBatch::Request &q : batch.requests_)
+        deferred_.requests_.push_back(std::move(q));
+}
+
+void AgentClient::run(AgentBatch &batch)
+{
+    if (!deferred_.empty()) {
+        AgentBatch ahead = std::exchange(deferred_, {});
+        for (AgentBatch::Request &q : batch.requests_)
+            ahead.requests_.push_back(std::move(q));
+        batch = std::move(ahead);
+    }
+    auto &requests = batch.requests_;
+    traffic_.requests += requests.size();
+    for (const AgentBatch::Request &q : requests)
+        traffic_.steps += !quiet(q.type);
+    for (size_t first = 0; first < requests.size();) {
+        // As many as fit in a frame each way, one at least.
+        size_t last = first, sent = batch_head, replied = batch_head;
+        while (last < requests.size()) {
+            const AgentBatch::Request &q = requests[last];
+            sent += request_head + q.message.data().size();
+            replied += request_head + q.reply_bound;
+            if (last > first && (sent > AGENT_MAX_PAYLOAD || replied > AGENT_MAX_PAYLOAD))
+                break;
+            last++;
+        }
+        first = run_frame(batch, first, last);
+    }
+}
+
+size_t AgentClient::run_frame(AgentBatch &batch, size_t first, size_t last)
+{
+    auto &requests = batch.requests_;
+    if (last - first == 1) {
+        Reader r = ask(requests[first].type, requests[first].message);
+        requests[first].read(r);
+        return last;
+    }
+    Message m;
+    m.word(static_cast<uint32_t>(last - first));
+    for (size_t i = first; i < last; i++)
+        m.word(requests[i].type)
+            .word(static_cast<uint32_t>(requests[i].message.data().size()))
+            .bytes(requests[i].message.data());
+    Reader r = ask(AGENT_BATCH, m);
+    uint32_t answered = r.word();
+    if (answered > last - first)
+        throw BoardError("the board agent answered more requests than a batch held");
+    for (size_t i = first; i < first + answered; i++) {
+        uint32_t type = r.word();
+        Reader reply(r.bytes(r.word()));
+        if (type == AGENT_ERROR && reply.result() == -board_E2BIG) {
+            // Its reply did not fit beside the others: it goes alone.
+            AgentBatch alone;
+            alone.requests_.push_back(requests[i]);
+            run_frame(alone, 0, 1);
+            continue;
+        }
+        if (type == AGENT_ERROR)
+            throw BoardError("the board agent refused the request " +
+                             request_name(requests[i].type));
+        if (type != (requests[i].type | AGENT_REPLY))
+            throw BoardError("the board agent answered the request " +
+                             request_name(requests[i].type) + " with a reply of type " +
+                             std::to_string(type));
+        requests[i].read(reply);
+    }
+    // Those not answered did not fit in the frame: they go in the next.
+    return first + (answered ? answered : last - first);
+}
+
 Spawned AgentClient::spawn(const std::string &name, int parent)
 {
-    Reader r = ask(AGENT_SPAWN, Message().word(static_cast<uint32_t>(parent)).string(name));
-    int32_t pid = r.result();
-    return {pid, r.word()};
+    Spawned s{};
+    AgentBatch b;
+    run(b.spawn(name, parent, s.pid, s.slot_address));
+    return s;
 }
 
 int32_t AgentClient::call(const CallRequest &c)
 {
-    Message m;
-    m.word(static_cast<uint32_t>(c.pid)).word(c.nr);
-    for (uint32_t a : c.args)
-        m.word(a);
-    m.word(c.protect_address).word(c.protect_length).word(c.protect_prot);
-    return ask(AGENT_CALL, m).result();
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.call(c, r));
+    return r;
 }
 
 Settled AgentClient::settle()
 {
-    Reader r = ask(AGENT_SETTLE, Message());
-    r.result();
-    uint32_t nevents = r.word(), npending = r.word();
     Settled s;
-    for (uint32_t i = 0; i < nevents; i++) {
-        int pid = static_cast<int>(r.word());
-        auto kind = static_cast<BoardEvent::Kind>(r.word());
-        s.events.push_back({pid, kind, static_cast<int32_t>(r.word())});
-    }
-    for (uint32_t i = 0; i < npending; i++) {
-        int pid = static_cast<int>(r.word());
-        bool blocked = r.word() != 0;
-        s.pending.push_back({pid, blocked, static_cast<char>(r.word())});
-    }
+    AgentBatch b;
+    run(b.settle(s));
     return s;
 }
 
 int32_t AgentClient::sigaction(int pid, int sig, AgentDisposition d, uint32_t sa_flags)
 {
-    return ask(AGENT_SIGACTION, Message()
-                                    .word(static_cast<uint32_t>(pid))
-                                    .word(static_cast<uint32_t>(sig))
-                                    .word(static_cast<uint32_t>(d))
-                                    .word(sa_flags))
-        .result();
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.sigaction(pid, sig, d, sa_flags, r));
+    return r;
 }
 
 int32_t AgentClient::kill(int pid, int sig)
 {
-    return ask(AGENT_KILL,
-               Message().word(static_cast<uint32_t>(pid)).word(static_cast<uint32_t>(sig)))
-        .result();
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.kill(pid, sig, r));
+    return r;
 }
 
 int32_t AgentClient::end(int pid)
 {
-    return ask(AGENT_END, Message().word(static_cast<uint32_t>(pid))).result();
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.end(pid, r));
+    return r;
 }
 
 int32_t AgentClient::exec(int pid, const std::vector<std::string> &argv)
 {
-    Message m;
-    m.word(static_cast<uint32_t>(pid)).word(static_cast<uint32_t>(argv.size()));
-    for (const std::string &a : argv)
-        m.string(a);
-    return ask(AGENT_EXEC, m).result();
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.exec(pid, argv, r));
+    return r;
 }
 
 std::vector<ProgramOutput> AgentClient::output()
 {
-    Reader r = ask(AGENT_OUTPUT, Message());
-    int32_t n = r.result();
     std::vector<ProgramOutput> pieces;
-    for (size_t at = 0; at < static_cast<size_t>(n);) {
-        int pid = static_cast<int>(r.word());
-        uint32_t length = r.word();
-        std::string text = r.bytes(length);
-        r.bytes((4 - length % 4) % 4);
-        at += 8 + length + (4 - length % 4) % 4;
-        // One program's consecutive writes are one piece.
-        if (!pieces.empty() && pieces.back().pid == pid)
-            pieces.back().text += text;
-        else
-            pieces.push_back({pid, std::move(text)});
-    }
+    AgentBatch b;
+    run(b.output(pieces));
     return pieces;
 }
 
 int32_t AgentClient::peek(int pid, uint32_t address, uint32_t length, std::string &bytes)
 {
-    Reader r =
-        ask(AGENT_PEEK, Message().word(static_cast<uint32_t>(pid)).word(address).word(length));
-    int32_t n = r.result();
-    if (n > 0)
-        bytes = r.bytes(static_cast<size_t>(n));
-    return n;
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.peek(pid, address, length, bytes, r));
+    return r;
 }
 
 int32_t AgentClient::poke(int pid, uint32_t address, const std::string &bytes)
 {
-    return ask(AGENT_POKE, Message()
-                               .word(static_cast<uint32_t>(pid))
-                               .word(address)
-                               .word(static_cast<uint32_t>(bytes.size()))
-                               .bytes(bytes))
-        .result();
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.poke(pid, address, bytes, r));
+    return r;
 }
 
 int32_t AgentClient::stat(const std::string &path, bool follow, FileStat &st)
 {
-    Reader r = ask(AGENT_STAT, Message().word(follow ? 1 : 0).string(path));
-    int32_t result = r.result();
-    if (result < 0)
-        return result;
-    uint32_t *fields = &st.dev;
-    for (size_t i = 0; i < sizeof st / sizeof(uint32_t); i++)
-        fields[i] = r.word();
-    return result;
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.stat(path, follow, st, r));
+    return r;
 }
 
 int32_t AgentClient::readdir(const std::string &path, std::vector<DirEntry> &entries)
 {
-    Reader r = ask(AGENT_READDIR, Message().string(path));
-    int32_t n = r.result();
-    for (int32_t i = 0; i < n; i++) {
-        uint32_t ino = r.word(), type = r.word(), length = r.word();
-        entries.push_back({ino, type, r.bytes(length)});
-    }
-    return n;
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.readdir(path, entries, r));
+    return r;
 }
 
 int32_t AgentClient::files(int pid, std::vector<OpenFile> &open)
 {
-    Reader r = ask(AGENT_FILES, Message().word(static_cast<uint32_t>(pid)));
-    int32_t n = r.result();
-    for (int32_t i = 0; i < n; i++) {
-        int fd = static_cast<int>(r.word());
-        uint32_t flags = r.word(), position = r.word(), length = r.word();
-        open.push_back({fd, flags, position, r.bytes(length)});
-    }
-    return n;
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.files(pid, open, r));
+    return r;
 }
 
 int32_t AgentClient::read_file(const std::string &path, std::string &data)
 {
-    Reader r = ask(AGENT_READ_FILE, Message().string(path));
-    int32_t n = r.result();
-    if (n > 0)
-        data = r.bytes(static_cast<size_t>(n));
-    return n;
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.read_file(path, data, r));
+    return r;
 }
 
 int32_t AgentClient::insmod(const std::string &module, const std::string &params)
 {
-    return ask(AGENT_INSMOD,
-               Message().word(static_cast<uint32_t>(params.size())).string(module).bytes(params))
-        .result();
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.insmod(module, params, r));
+    return r;
 }
 
 int32_t AgentClient::rmmod(const std::string &module, uint32_t flags)
 {
-    return ask(AGENT_RMMOD, Message().word(flags).string(module)).result();
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.rmmod(module, flags, r));
+    return r;
 }
 
 int32_t AgentClient::syslog(uint32_t action, uint32_t length, std::string &text)
 {
-    Reader r = ask(AGENT_SYSLOG, Message().word(action).word(length));
-    int32_t n = r.result();
-    if (n > 0 && r.left() >= static_cast<size_t>(n))
-        text = r.bytes(static_cast<size_t>(n));
-    return n;
+    int32_t r = 0;
+    AgentBatch b;
+    run(b.syslog(action, length, text, r));
+    return r;
 }
 
 void AgentClient::power_off()
 {
+    if (!deferred_.empty()) {
+        AgentBatch none;
+        run(none);
+    }
     ask(AGENT_POWER_OFF, Message());
 }
 

@@ -2,14 +2,15 @@
 
 // The primitives of the board agent on the real kernel, as the host asks for them: each answers
 // with the board's raw result (>= 0, or minus the board's error number) and what came with it.
+// Requests the host need not look at in between go together as one batch (run).
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "agent_batch.h"
 #include "agent_link.h"
 
 namespace tolmsh::real
@@ -27,59 +28,15 @@ struct Spawned {
     uint32_t slot_address;
 };
 
-// One system call as a process makes it: its o32 number, its arguments, and the range of its
-// memory protected while it runs (read-only and short buffers).
-struct CallRequest {
-    int pid;
-    uint32_t nr;
-    std::array<uint32_t, 7> args{};
-    uint32_t protect_address = 0;
-    uint32_t protect_length = 0;
-    uint32_t protect_prot = 0;
+// What the line has carried: requests, and the round trips they took.
+struct AgentTraffic {
+    uint64_t requests = 0;
+    // Those that may set the board going or make the kernel print: all but reads of memory,
+    // files' names and the log, the board's own calls, and settle.
+    uint64_t steps = 0;
+    uint64_t round_trips = 0;
+    std::chrono::steady_clock::duration waited{}; // for the replies
 };
-
-struct BoardEvent {
-    enum Kind : uint32_t { Returned = 1, Caught = 2, Exited = 3 };
-    int pid;
-    Kind kind;
-    int32_t value; // the call's result, the signal caught, the wait status
-};
-
-struct PendingCall {
-    int pid;
-    bool blocked; // asleep in the kernel: only a later step can wake it
-    char state;   // the task's state letter
-};
-
-struct Settled {
-    std::vector<BoardEvent> events;
-    std::vector<PendingCall> pending;
-};
-
-struct FileStat {
-    uint32_t dev, ino, mode, nlink, uid, gid, rdev, size, blksize, blocks, atime, mtime, ctime;
-};
-
-struct DirEntry {
-    uint32_t ino;
-    unsigned type;
-    std::string name;
-};
-
-struct OpenFile {
-    int fd;
-    uint32_t flags;
-    uint32_t position;
-    std::string target;
-};
-
-// What a program wrote, as one piece.
-struct ProgramOutput {
-    int pid;
-    std::string text;
-};
-
-enum class AgentDisposition : uint32_t { Default = 0, Ignore = 1, Catch = 2 };
 
 class AgentClient
 {
@@ -88,6 +45,14 @@ class AgentClient
 
     // Asks until the agent answers (it may still be coming up) or the time is up.
     AgentHello hello(std::chrono::milliseconds boot_timeout);
+    // The batch's requests in order, in as few round trips as their frames allow; each reply
+    // filled in. BoardError when the agent refuses one.
+    void run(AgentBatch &batch);
+    // Requests the host need not hear back from before its next question: they go ahead of
+    // the next run's, in its first frame. Their replies go to their own functions.
+    void defer(AgentBatch batch);
+
+    // One request each.
     Spawned spawn(const std::string &name, int parent = 0);
     int32_t call(const CallRequest &c);
     Settled settle();
@@ -106,13 +71,21 @@ class AgentClient
     int32_t read_file(const std::string &path, std::string &data);
     int32_t insmod(const std::string &module, const std::string &params);
     int32_t rmmod(const std::string &module, uint32_t flags);
-    // syslog(2): action and length as the call takes them; what a read gave in text.
     int32_t syslog(uint32_t action, uint32_t length, std::string &text);
     void power_off();
 
+    // One request as given, its reply as it came: for what the others do not ask.
+    Reader request(uint32_t type, const Message &m) { return ask(type, m); }
+
+    const AgentTraffic &traffic() const { return traffic_; }
+
   private:
+    // Requests [first, last) of the batch in one frame: the index of the first not answered.
+    size_t run_frame(AgentBatch &batch, size_t first, size_t last);
     Reader ask(uint32_t type, const Message &m);
     std::unique_ptr<AgentLink> link_;
+    AgentTraffic traffic_;
+    AgentBatch deferred_;
 };
 
 } // namespace tolmsh::real

@@ -13,23 +13,17 @@ namespace tolmsh::real
 
 using Clock = std::chrono::steady_clock;
 
-namespace
-{
-
-// A request by what it asks, for the errors that name it.
 std::string request_name(uint32_t type)
 {
     static const char *const names[] = {
-        nullptr, "hello",  "spawn",    "call",    "sigaction", "kill",   "settle",
-        "peek",  "poke",   "stat",     "readdir", "files",     "read",   "insmod",
-        "rmmod", "syslog", "poweroff", "end",     "exec",      "output",
+        nullptr,    "hello", "spawn",   "call",   "sigaction", "kill",   "settle",   "peek",
+        "poke",     "stat",  "readdir", "files",  "read",      "insmod", "rmmod",    "syslog",
+        "poweroff", "end",   "exec",    "output", "zero",      "batch",  "call now",
     };
     if (type < sizeof names / sizeof names[0] && names[type])
         return names[type];
     return "of type " + std::to_string(type);
 }
-
-} // namespace
 
 Message &Message::word(uint32_t w)
 {

@@ -44,6 +44,9 @@ class Reader
     size_t at_ = 0;
 };
 
+// A request by what it asks, for the errors that name it.
+std::string request_name(uint32_t type);
+
 class AgentLink
 {
   public:

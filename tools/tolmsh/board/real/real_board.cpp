@@ -1,6 +1,8 @@
 #include "real_board.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -17,10 +19,16 @@ namespace
 // Where the agent keeps the module files in the initramfs (AGENT_INSMOD's NAME.ko).
 const std::string module_dir = "/agent/modules/";
 
-constexpr uint32_t syslog_read = 2, syslog_read_all = 3, syslog_clear = 5, syslog_size_unread = 9;
+constexpr uint32_t syslog_read = 2, syslog_read_all = 3, syslog_clear = 5;
 // More than the board's log buffer holds: the agent gives what fits in a reply.
 constexpr uint32_t log_buffer_size = 1u << 17;
 constexpr uint32_t log_chunk = 16384;
+// A piece of memory that one peek or poke carries, well inside a frame.
+constexpr std::size_t memory_chunk = 32768;
+// What a module's path and parameters usually take: read so much at a time.
+constexpr UserAddr string_piece = 256;
+// More than a /proc/PID/stat line takes.
+constexpr uint32_t proc_stat_size = 1024;
 constexpr uint32_t kthread_flag = 0x00200000; // PF_KTHREAD in /proc/PID/stat's flags
 constexpr uint32_t map_private = 0x002, map_anonymous = 0x800, map_fixed_flag = 0x010;
 constexpr int nr_exit_group = 4246, nr_mmap = 4090, nr_munmap = 4091, nr_mprotect = 4125;
@@ -53,6 +61,13 @@ std::string base_name(const std::string &path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The device number as stat64 gives it: major in bits 8-19, minor in 0-7 and 20-31.
+NodeInfo node_info(const std::string &path, const FileStat &st)
+{
+    return {base_name(path), st.mode, (st.rdev >> 8) & 0xfff,
+            (st.rdev & 0xff) | ((st.rdev >> 12) & 0xfff00), st.size};
 }
 
 bool bug_line(const std::string &text)
@@ -107,16 +122,23 @@ int RealBoard::exit_process(Pid pid, int status)
     auto it = processes_.find(pid);
     if (it == processes_.end() || it->second.termination)
         return -board_ESRCH;
+    // The exit or the kill goes with the settle that shows its end.
+    AgentBatch end;
     if (it->second.calling || it->second.executing) {
         // A process in a call, or in a program of its own, cannot be made to call exit: it is
         // killed instead.
-        agent_.kill(pid, board_SIGKILL);
+        end.kill(pid, board_SIGKILL, [](int32_t) {});
     } else {
         CallRequest c{pid, static_cast<uint32_t>(nr_exit_group)};
         c.args[0] = static_cast<uint32_t>(status);
-        if (agent_.call(c) == 0)
-            it->second.calling = it->second.in_code = true;
+        it->second.calling = it->second.in_code = true;
+        end.call(c, [this, pid](int32_t r) {
+            // One that could not take the call has ended already: its end is an event.
+            if (r < 0)
+                processes_[pid].calling = processes_[pid].in_code = false;
+        });
     }
+    agent_.defer(std::move(end));
     settle();
     return 0;
 }
@@ -187,14 +209,23 @@ std::vector<ProcessInfo> RealBoard::processes()
 {
     std::vector<DirEntry> entries;
     agent_.readdir("/proc", entries);
+    std::vector<std::string> pids;
+    for (const DirEntry &e : entries)
+        if (!e.name.empty() &&
+            std::all_of(e.name.begin(), e.name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            pids.push_back(e.name);
+    std::vector<std::string> stats(pids.size());
+    std::vector<int32_t> results(pids.size());
+    AgentBatch reads;
+    for (size_t i = 0; i < pids.size(); i++)
+        reads.read_file("/proc/" + pids[i] + "/stat", stats[i], results[i], proc_stat_size);
+    agent_.run(reads);
     std::vector<ProcessInfo> list;
-    for (const DirEntry &e : entries) {
-        if (e.name.empty() ||
-            !std::all_of(e.name.begin(), e.name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    for (size_t i = 0; i < pids.size(); i++) {
+        // A process that ended since the directory was read has no stat.
+        if (results[i] <= 0)
             continue;
-        std::string stat;
-        if (agent_.read_file("/proc/" + e.name + "/stat", stat) <= 0)
-            continue;
+        const std::string &stat = stats[i];
         // "PID (NAME) STATE PPID PGRP SESSION TTY TPGID FLAGS ...": the name may hold anything,
         // its end is the last ')'.
         size_t open = stat.find('('), close = stat.rfind(')');
@@ -205,7 +236,7 @@ std::vector<ProcessInfo> RealBoard::processes()
         long skip = 0;
         unsigned long flags = 0;
         rest >> state >> skip >> skip >> skip >> skip >> skip >> flags;
-        list.push_back({std::stoi(e.name), stat.substr(open + 1, close - open - 1),
+        list.push_back({std::stoi(pids[i]), stat.substr(open + 1, close - open - 1),
                         (flags & kthread_flag) != 0, state});
     }
     std::sort(list.begin(), list.end(),
@@ -217,13 +248,8 @@ int32_t RealBoard::make_call(Pid pid, const Syscall &call)
 {
     if (call.number == board_NR_init_module) {
         // The agent loads the module file from its initramfs: the path names it.
-        auto string_at = [&](UserAddr addr) {
-            std::string s;
-            for (std::string chunk; agent_.peek(pid, addr, 1, chunk) == 1 && chunk[0]; addr++)
-                s += chunk[0];
-            return s;
-        };
-        std::string path = string_at(call.args[0]), params = string_at(call.args[1]);
+        std::string path, params;
+        strings_at(pid, {call.args[0], call.args[1]}, {&path, &params});
         std::string name = base_name(path);
         if (name.size() > 3 && name.substr(name.size() - 3) == ".ko")
             name.resize(name.size() - 3);
@@ -231,12 +257,50 @@ int32_t RealBoard::make_call(Pid pid, const Syscall &call)
     }
     CallRequest c{pid, static_cast<uint32_t>(call.number)};
     std::copy(std::begin(call.args), std::end(call.args), c.args.begin());
-    int32_t r = agent_.call(c);
-    if (r < 0)
-        throw BoardError("process " + std::to_string(pid) +
-                         " cannot make the call: " + errno_text(r));
+    // The call goes with the settle that follows it; a call the agent could not start is an
+    // error of that settle.
+    AgentBatch b;
+    agent_.defer(std::move(b.call(c, [this, pid](int32_t r) {
+        if (r >= 0)
+            return;
+        Process &p = processes_[pid];
+        p.calling = p.in_code = false;
+        p.program = nullptr;
+        if (deferred_error_.empty())
+            deferred_error_ =
+                "process " + std::to_string(pid) + " cannot make the call: " + errno_text(r);
+    })));
     processes_[pid].calling = true;
     return INT32_MIN; // going on: its result comes with the board's events
+}
+
+void RealBoard::strings_at(Pid pid, std::vector<UserAddr> addresses, std::vector<std::string *> out)
+{
+    // Each string a piece at a time (within a page: a page is mapped or not as a whole), all of
+    // them in one frame, until each has its NUL or reaches memory that cannot be read.
+    std::vector<bool> open(addresses.size(), true);
+    for (bool more = true; more;) {
+        std::vector<std::string> pages(addresses.size());
+        std::vector<int32_t> results(addresses.size());
+        AgentBatch peeks;
+        for (size_t i = 0; i < addresses.size(); i++)
+            if (open[i])
+                peeks.peek(pid, addresses[i],
+                           static_cast<uint32_t>(std::min<UserAddr>(
+                               string_piece, page_size - addresses[i] % page_size)),
+                           pages[i], results[i]);
+        agent_.run(peeks);
+        more = false;
+        for (size_t i = 0; i < addresses.size(); i++) {
+            if (!open[i])
+                continue;
+            size_t nul = pages[i].find('\0');
+            out[i]->append(pages[i], 0, nul);
+            addresses[i] += static_cast<UserAddr>(pages[i].size());
+            open[i] = results[i] > 0 && nul == std::string::npos;
+            more = more || open[i];
+        }
+    }
 }
 
 long RealBoard::call_now(Pid pid, int nr, std::array<uint32_t, 7> args)
@@ -246,19 +310,11 @@ long RealBoard::call_now(Pid pid, int nr, std::array<uint32_t, 7> args)
         throw BoardError("on the real kernel the board reaches a process's memory between its "
                          "calls: process " +
                          std::to_string(pid) + " is in one");
-    int32_t r = agent_.call({pid, static_cast<uint32_t>(nr), args});
-    if (r < 0)
-        return r;
-    p.calling = p.waiting = true;
-    while (processes_[pid].waiting) {
-        Settled s = agent_.settle();
-        take(s);
-        for (const PendingCall &c : s.pending)
-            if (c.pid == pid && processes_[pid].waiting)
-                throw BoardError("process " + std::to_string(pid) +
-                                 " is blocked in a call of the board's own");
-    }
-    return processes_[pid].now_result;
+    int32_t r = 0;
+    AgentBatch b;
+    agent_.run(b.call_now({pid, static_cast<uint32_t>(nr), args}, [&r](int32_t v) { r = v; }));
+    check_deferred();
+    return r;
 }
 
 void RealBoard::start(Pid pid, const Syscall &call)
@@ -333,24 +389,15 @@ bool RealBoard::take(const Settled &s)
             break;
         case BoardEvent::Returned:
             p.calling = false;
-            if (p.waiting) {
-                p.waiting = false;
-                p.now_result = e.value;
-                break;
-            }
-            if (p.program)
-                again = true;
             go_on(e.pid, e.value);
+            // A program that made its next call: its result comes with the next settle.
+            again = again || p.calling;
             break;
         case BoardEvent::Exited:
             p.termination = outcome_of_wait(e.value);
             if (p.in_code)
                 p.end = p.termination;
             p.in_code = p.calling = false;
-            if (p.waiting) {
-                p.waiting = false;
-                p.now_result = -board_ESRCH;
-            }
             p.program = nullptr;
             p.executing = false;
             break;
@@ -361,12 +408,36 @@ bool RealBoard::take(const Settled &s)
 
 void RealBoard::settle()
 {
-    // A program's next call starts as its last one returns: settle again until none did.
-    while (take(agent_.settle()))
-        ;
-    for (ProgramOutput &o : agent_.output())
-        program_output_.push_back({o.pid, std::move(o.text)});
-    read_log();
+    // Nothing set the board going since the last settle, and no process is in its code: it
+    // has nothing to tell.
+    bool busy = std::any_of(processes_.begin(), processes_.end(),
+                            [](const auto &p) { return p.second.in_code || p.second.calling; });
+    if (!busy && agent_.traffic().steps == settled_at_)
+        return;
+    // A program's next call starts as its last one returns: settle again until none did. The
+    // kernel's new lines and what the programs wrote come with each look.
+    for (bool again = true; again;) {
+        Settled s;
+        std::string log;
+        int32_t logged = 0;
+        std::vector<ProgramOutput> output;
+        AgentBatch b;
+        agent_.run(b.settle(s).syslog(syslog_read, log_chunk, log, logged).output(output));
+        check_deferred();
+        for (ProgramOutput &o : output)
+            program_output_.push_back({o.pid, std::move(o.text)});
+        take_log(log);
+        if (logged == static_cast<int32_t>(log_chunk))
+            read_log();
+        again = take(s);
+    }
+    settled_at_ = agent_.traffic().steps;
+}
+
+void RealBoard::check_deferred()
+{
+    if (!deferred_error_.empty())
+        throw BoardError(std::exchange(deferred_error_, {}));
 }
 
 std::optional<Outcome> RealBoard::take_end(Pid pid)
@@ -398,10 +469,16 @@ long RealBoard::map(Pid pid, UserAddr addr, std::size_t len, unsigned prot, unsi
         return -board_ENOMEM;
     UserAddr at = p.next_map;
     p.next_map += size;
-    std::string zeros(size, '\0');
-    poke(pid, at, zeros.data(), zeros.size());
+    // The clearing goes with the next request: the range is the slot's, which the agent
+    // always reaches.
+    AgentBatch zero;
+    agent_.defer(std::move(zero.zero(pid, at, size, [this, at](int32_t r) {
+        if (r < 0 && deferred_error_.empty())
+            deferred_error_ =
+                "cannot clear the memory mapped at " + std::to_string(at) + ": " + errno_text(r);
+    })));
     if (prot != (prot_read | prot_write)) {
-        int r = protect(pid, at, size, prot);
+        long r = protect(pid, at, size, prot);
         if (r < 0)
             return r;
     }
@@ -417,7 +494,19 @@ int RealBoard::unmap(Pid pid, UserAddr addr, std::size_t len)
     // hands them out again.
     if (it->second.calling)
         return 0;
-    return static_cast<int>(call_now(pid, nr_munmap, {addr, static_cast<uint32_t>(len)}));
+    // munmap refuses only what is not a range of pages: the rest goes with the next request.
+    if (addr % page_size || len == 0)
+        return -board_EINVAL;
+    AgentBatch b;
+    agent_.defer(std::move(
+        b.call_now({pid, static_cast<uint32_t>(nr_munmap), {addr, static_cast<uint32_t>(len)}},
+                   [this, pid](int32_t r) {
+                       // A process that ended took its memory with it.
+                       if (r < 0 && r != -board_ESRCH && deferred_error_.empty())
+                           deferred_error_ = "process " + std::to_string(pid) +
+                                             " cannot unmap its memory: " + errno_text(r);
+                   })));
+    return 0;
 }
 
 int RealBoard::protect(Pid pid, UserAddr addr, std::size_t len, unsigned prot)
@@ -433,32 +522,36 @@ long RealBoard::poke(Pid pid, UserAddr addr, const void *src, std::size_t len)
     if (len == 0)
         return 0;
     const char *from = static_cast<const char *>(src);
-    // The whole range is checked first, so that nothing is copied when a byte faults.
-    std::string probe;
-    if (agent_.peek(pid, addr, 0, probe) < 0)
-        return -board_EFAULT;
-    for (std::size_t at = 0; at < len;) {
-        std::size_t n = std::min<std::size_t>(len - at, 32768);
-        int32_t r = agent_.poke(pid, addr + static_cast<UserAddr>(at), std::string(from + at, n));
+    // Each piece is checked whole before any of it is copied.
+    std::vector<int32_t> results((len + memory_chunk - 1) / memory_chunk);
+    AgentBatch pokes;
+    for (std::size_t at = 0; at < len; at += memory_chunk)
+        pokes.poke(pid, addr + static_cast<UserAddr>(at),
+                   std::string(from + at, std::min(len - at, memory_chunk)),
+                   results[at / memory_chunk]);
+    agent_.run(pokes);
+    for (int32_t r : results)
         if (r < 0)
             return r;
-        at += n;
-    }
     return static_cast<long>(len);
 }
 
 long RealBoard::peek(Pid pid, UserAddr addr, void *dst, std::size_t len)
 {
     char *to = static_cast<char *>(dst);
-    for (std::size_t at = 0; at < len;) {
-        std::size_t n = std::min<std::size_t>(len - at, 32768);
-        std::string bytes;
-        int32_t r =
-            agent_.peek(pid, addr + static_cast<UserAddr>(at), static_cast<uint32_t>(n), bytes);
-        if (r < 0)
-            return r;
-        std::memcpy(to + at, bytes.data(), n);
-        at += n;
+    size_t pieces = (len + memory_chunk - 1) / memory_chunk;
+    std::vector<int32_t> results(pieces);
+    std::vector<std::string> bytes(pieces);
+    AgentBatch peeks;
+    for (std::size_t at = 0; at < len; at += memory_chunk)
+        peeks.peek(pid, addr + static_cast<UserAddr>(at),
+                   static_cast<uint32_t>(std::min(len - at, memory_chunk)),
+                   bytes[at / memory_chunk], results[at / memory_chunk]);
+    agent_.run(peeks);
+    for (size_t i = 0; i < pieces; i++) {
+        if (results[i] < 0)
+            return results[i];
+        std::memcpy(to + i * memory_chunk, bytes[i].data(), bytes[i].size());
     }
     return static_cast<long>(len);
 }
@@ -469,30 +562,36 @@ long RealBoard::stat(const std::string &path, NodeInfo &info)
     int32_t r = agent_.stat(path, false, st);
     if (r < 0)
         return r;
-    // The device number as stat64 gives it: major in bits 8-19, minor in 0-7 and 20-31.
-    info = {base_name(path), st.mode, (st.rdev >> 8) & 0xfff,
-            (st.rdev & 0xff) | ((st.rdev >> 12) & 0xfff00), st.size};
+    info = node_info(path, st);
     return 0;
 }
 
 long RealBoard::list_dir(const std::string &path, std::vector<NodeInfo> &entries)
 {
-    NodeInfo dir;
-    long r = stat(path, dir);
-    if (r < 0)
-        return r;
+    FileStat dir{};
+    int32_t is_dir = 0, listed = 0;
     std::vector<DirEntry> names;
-    r = agent_.readdir(path, names);
-    if (r < 0)
-        return r;
+    AgentBatch look;
+    agent_.run(look.stat(path, false, dir, is_dir).readdir(path, names, listed));
+    if (is_dir < 0)
+        return is_dir;
+    if (listed < 0)
+        return listed;
     std::string prefix = path.empty() || path.back() != '/' ? path + "/" : path;
-    for (const DirEntry &e : names) {
-        if (e.name == "." || e.name == "..")
-            continue;
-        NodeInfo info;
-        if (stat(prefix + e.name, info) == 0)
-            entries.push_back(info);
-    }
+    std::vector<std::string> paths;
+    for (const DirEntry &e : names)
+        if (e.name != "." && e.name != "..")
+            paths.push_back(prefix + e.name);
+    std::vector<FileStat> stats(paths.size());
+    std::vector<int32_t> results(paths.size());
+    AgentBatch each;
+    for (size_t i = 0; i < paths.size(); i++)
+        each.stat(paths[i], false, stats[i], results[i]);
+    agent_.run(each);
+    // An entry gone since the directory was read is left out.
+    for (size_t i = 0; i < paths.size(); i++)
+        if (results[i] == 0)
+            entries.push_back(node_info(paths[i], stats[i]));
     return 0;
 }
 
@@ -542,8 +641,9 @@ ClockTime RealBoard::wall_clock()
 {
     // The boot's wall time and the time since: to a hundredth of a second.
     std::string stat, uptime;
-    agent_.read_file("/proc/stat", stat);
-    agent_.read_file("/proc/uptime", uptime);
+    int32_t ignored = 0;
+    AgentBatch b;
+    agent_.run(b.read_file("/proc/stat", stat, ignored).read_file("/proc/uptime", uptime, ignored));
     size_t at = stat.find("btime ");
     long long boot = at == std::string::npos ? 0 : std::atoll(stat.c_str() + at + 6);
     long long sec = std::atoll(uptime.c_str());
@@ -595,13 +695,24 @@ void RealBoard::read_log()
     // Once the board is off the log is what was read of it before.
     if (powered_off_)
         return;
+    // Nothing set the board going since the last look: no new lines either.
+    if (agent_.traffic().steps == log_read_at_)
+        return;
+    // A read of new lines that finds none returns at once; one that fills the chunk may have
+    // left more.
     std::string text;
-    while (agent_.syslog(syslog_size_unread, 0, text) > 0) {
+    for (int32_t n = static_cast<int32_t>(log_chunk); n == static_cast<int32_t>(log_chunk);) {
         std::string chunk;
-        if (agent_.syslog(syslog_read, log_chunk, chunk) <= 0)
-            break;
-        text += chunk;
+        n = agent_.syslog(syslog_read, log_chunk, chunk);
+        if (n > 0)
+            text += chunk;
     }
+    take_log(text);
+}
+
+void RealBoard::take_log(const std::string &text)
+{
+    log_read_at_ = agent_.traffic().steps;
     std::string open =
         open_line_ ? "<" + std::to_string(open_line_->level) + ">" + open_line_->text : "";
     open += text;
@@ -742,6 +853,13 @@ void RealBoard::power_off()
     buffer_at_power_off_ = log_buffer();
     powered_off_ = true;
     kernel_->power_off();
+    if (std::getenv("TOLM_AGENT_TRAFFIC")) {
+        const AgentTraffic &t = agent_.traffic();
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.waited).count();
+        std::fprintf(stderr, "board agent: %llu requests in %llu round trips, %lld ms waited\n",
+                     static_cast<unsigned long long>(t.requests),
+                     static_cast<unsigned long long>(t.round_trips), static_cast<long long>(ms));
+    }
 }
 
 std::unique_ptr<Board> make_real_board(const std::string &kit, std::string &error)

@@ -78,9 +78,7 @@ class RealBoard : public Board
         UserAddr next_map = 0;  // where the next mapping of the board's choice goes in the slot
         bool in_code = false;   // a call or a program begun and not ended
         bool calling = false;   // the agent has a call of it out
-        bool waiting = false;   // the board's own call (call_now) is out
         bool executing = false; // runs a program of the board's own (exec_program)
-        long now_result = 0;
         std::shared_ptr<UserProgram> program;
         std::optional<Outcome> end;         // of the code begun last, not taken yet
         std::optional<Outcome> termination; // how the process ended
@@ -91,17 +89,26 @@ class RealBoard : public Board
     // A call the board makes in the process for itself (mprotect, munmap, mmap), between the
     // process's own calls: its result.
     long call_now(Pid pid, int nr, std::array<uint32_t, 7> args);
+    // The NUL-ended strings at the addresses in the process ("" where it cannot be read).
+    void strings_at(Pid pid, std::vector<UserAddr> addresses, std::vector<std::string *> out);
     // A call that returned in a program's process: the program's next call, or its end.
     void go_on(Pid pid, long result);
     // What the agent's settle told; true when a program made its next call.
     bool take(const Settled &s);
     void read_log();
+    // What a deferred request could not do, as the error of the operation that sent it.
+    void check_deferred();
+    // The log's text that came in: its whole lines, the rest kept open.
+    void take_log(const std::string &text);
 
     std::unique_ptr<RealKernel> kernel_;
     AgentClient &agent_;
     std::map<Pid, Process> processes_;
     std::vector<LogLine> lines_;
     std::optional<LogLine> open_line_;
+    uint64_t log_read_at_ = UINT64_MAX; // the agent's count of steps at the last read
+    uint64_t settled_at_ = UINT64_MAX;  // and at the end of the last settle
+    std::string deferred_error_;
     std::string buffer_at_power_off_;
     std::uint64_t next_seq_ = 0;
     long bugs_ = 0;

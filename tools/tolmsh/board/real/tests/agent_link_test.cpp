@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "agent_client.h"
 #include "agent_link.h"
 #include "protocol.h"
 
@@ -96,6 +97,51 @@ TEST_F(AgentLinkTest, SilenceAndAClosedLineAreErrors)
     close(agent);
     agent = -1;
     EXPECT_THROW(link->request(AGENT_SETTLE, Message(), 5s), BoardError);
+}
+
+// A batch's reply: {answered, {type, length, payload}...}.
+std::string batch_reply(uint32_t answered,
+                        const std::vector<std::pair<uint32_t, std::string>> &replies)
+{
+    Message m;
+    m.word(answered);
+    for (const auto &[type, payload] : replies)
+        m.word(type).word(static_cast<uint32_t>(payload.size())).bytes(payload);
+    return m.data();
+}
+
+// The client's batch against the scripted agent: deferred requests go first in the next frame;
+// a reply that did not fit goes again alone, those not answered in the next frame; a refusal
+// is an error.
+TEST_F(AgentLinkTest, TheClientsBatchGoesInFramesAndRepeatsWhatDidNotFit)
+{
+    const uint32_t kill_reply = AGENT_KILL | AGENT_REPLY, zero_reply = AGENT_ZERO | AGENT_REPLY;
+    const uint32_t e2big = static_cast<uint32_t>(-7), einval = static_cast<uint32_t>(-22);
+    AgentClient client(std::move(link));
+    // Frame 1: the deferred zero and three kills; the second kill did not fit, the third was
+    // not served. Frame 2: the second alone. Frame 3: the third.
+    answer(
+        frame(AGENT_BATCH | AGENT_REPLY, 1,
+              batch_reply(
+                  3, {{zero_reply, word(8)}, {kill_reply, word(0)}, {AGENT_ERROR, word(e2big)}})) +
+        frame(kill_reply, 2, word(static_cast<uint32_t>(-3))) + frame(kill_reply, 3, word(0)));
+    int32_t zeroed = 0, a = 1, b = 1, c = 1;
+    AgentBatch deferred;
+    client.defer(std::move(deferred.zero(1, 0x1000, 8, [&zeroed](int32_t r) { zeroed = r; })));
+    AgentBatch kills;
+    client.run(kills.kill(1, 9, a).kill(2, 9, b).kill(3, 9, c));
+    EXPECT_EQ(zeroed, 8);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, -3);
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(client.traffic().requests, 4u);
+    EXPECT_EQ(client.traffic().round_trips, 3u);
+    agent_header h = take_request();
+    EXPECT_EQ(h.type, static_cast<uint32_t>(AGENT_BATCH));
+    answer(frame(AGENT_BATCH | AGENT_REPLY, 4,
+                 batch_reply(2, {{kill_reply, word(0)}, {AGENT_ERROR, word(einval)}})));
+    AgentBatch refused;
+    EXPECT_THROW(client.run(refused.kill(1, 9, a).kill(2, 9, b)), BoardError);
 }
 
 TEST(AgentReader, AShortReplyIsAnError)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sys/wait.h>
 
+#include "protocol.h"
 #include "real_kernel.h"
 
 namespace
@@ -18,7 +19,7 @@ using namespace tolmsh::real;
 // The board's numbers the cases use: o32 system calls, MIPS errors, signals and flags.
 constexpr uint32_t nr_write = 4004, nr_open = 4005, nr_close = 4006, nr_getpid = 4020,
                    nr_pause = 4029, nr_read = 4003, nr_mprotect = 4125;
-constexpr int32_t eintr = 4, efault = 14, enoent = 2, esrch = 3, ebusy = 16, einval = 22;
+constexpr int32_t eintr = 4, efault = 14, enoent = 2, esrch = 3, ebusy = 16, einval = 22, e2big = 7;
 constexpr int sigterm = 15, sigusr1 = 16;
 constexpr uint32_t o_wronly = 1, o_rdonly = 0, o_nonblock = 0x80, prot_read = 1;
 constexpr uint32_t syslog_read_all = 3, syslog_clear = 5;
@@ -214,6 +215,107 @@ TEST_F(RealKernelTest, FilesOfTheBoardsTree)
     for (const DirEntry &e : entries)
         names.push_back(e.name);
     EXPECT_NE(std::find(names.begin(), names.end(), "tty"), names.end());
+}
+
+// A batch's sub-requests, {type, payload} each, as the agent reads them.
+Message batch_of(const std::vector<std::pair<uint32_t, Message>> &requests)
+{
+    Message m;
+    m.word(static_cast<uint32_t>(requests.size()));
+    for (const auto &[type, payload] : requests)
+        m.word(type).word(static_cast<uint32_t>(payload.data().size())).bytes(payload.data());
+    return m;
+}
+
+// Each sub-request is served in order and answered by its own reply; one the agent refuses
+// (unknown, too short, a batch in a batch, power off) is answered by its error and the rest go
+// on; a reply that does not fit beside the others is refused by itself.
+TEST_F(RealKernelTest, ABatchAnswersEachRequestInOrder)
+{
+    Spawned p = spawn("batched");
+    const uint32_t at = p.slot_address + 64;
+    const uint32_t pid = static_cast<uint32_t>(p.pid);
+    struct Case {
+        uint32_t type;
+        Message payload;
+        uint32_t reply_type;
+        int32_t result;
+    };
+    const uint32_t error = AGENT_ERROR;
+    std::vector<Case> cases = {
+        {AGENT_POKE, Message().word(pid).word(at).word(3).bytes("xyz"), AGENT_POKE | AGENT_REPLY,
+         3},
+        {999, Message(), error, -einval},
+        {AGENT_PEEK, Message().word(pid).word(at).word(3), AGENT_PEEK | AGENT_REPLY, 3},
+        {AGENT_KILL, Message().word(pid), error, -einval}, // too short
+        {AGENT_BATCH, batch_of({{AGENT_KILL, Message().word(pid).word(sigterm)}}), error, -einval},
+        {AGENT_POWER_OFF, Message(), error, -einval},
+        {AGENT_PEEK, Message().word(pid).word(p.slot_address).word(40000), AGENT_PEEK | AGENT_REPLY,
+         40000},
+        {AGENT_PEEK, Message().word(pid).word(p.slot_address).word(40000), error, -e2big},
+        {AGENT_ZERO, Message().word(pid).word(at).word(3), AGENT_ZERO | AGENT_REPLY, 3},
+        {AGENT_STAT, Message().word(1).string("/nothere"), AGENT_STAT | AGENT_REPLY, -enoent},
+    };
+    std::vector<std::pair<uint32_t, Message>> requests;
+    for (const Case &c : cases)
+        requests.push_back({c.type, c.payload});
+    Reader r = agent().request(AGENT_BATCH, batch_of(requests));
+    ASSERT_EQ(r.word(), cases.size());
+    for (size_t i = 0; i < cases.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.word(), cases[i].reply_type);
+        Reader reply(r.bytes(r.word()));
+        EXPECT_EQ(reply.result(), cases[i].result);
+        if (i == 2) {
+            EXPECT_EQ(reply.bytes(3), "xyz");
+        }
+    }
+    EXPECT_EQ(r.left(), 0u);
+    // The batch's power off was refused: the board still answers, and the zero went after the
+    // peek.
+    std::string back;
+    EXPECT_EQ(agent().peek(p.pid, at, 3, back), 3);
+    EXPECT_EQ(back, std::string(3, '\0'));
+    end(p);
+}
+
+// A batch whose replies cannot all fit in a frame is answered as far as they do: the rest are
+// not served. One whose count does not match what it holds is refused whole.
+TEST_F(RealKernelTest, ABatchTooLongIsAnsweredAsFarAsItFits)
+{
+    Spawned p = spawn("long");
+    std::vector<std::pair<uint32_t, Message>> requests(
+        3000,
+        {AGENT_PEEK, Message().word(static_cast<uint32_t>(p.pid)).word(p.slot_address).word(20)});
+    Reader r = agent().request(AGENT_BATCH, batch_of(requests));
+    uint32_t answered = r.word();
+    EXPECT_GT(answered, 1000u);
+    EXPECT_LT(answered, 3000u);
+    Message bad = batch_of({{AGENT_PEEK, Message().word(1).word(0).word(0)}});
+    std::string short_by_one = bad.data().substr(0, bad.data().size() - 1);
+    EXPECT_THROW(agent().request(AGENT_BATCH, Message().bytes(short_by_one)), BoardError);
+    EXPECT_THROW(agent().request(AGENT_BATCH, Message().word(2).bytes(bad.data().substr(4))),
+                 BoardError);
+    end(p);
+}
+
+// The client's batch: many stats in one go, each in its place, however many frames they take.
+TEST_F(RealKernelTest, TheClientsBatchFillsEachReply)
+{
+    std::vector<FileStat> stats(400);
+    std::vector<int32_t> results(400, 1);
+    AgentBatch b;
+    for (size_t i = 0; i < stats.size(); i++)
+        b.stat(i % 2 ? "/dev/null" : "/nothere", true, stats[i], results[i]);
+    uint64_t trips = agent().traffic().round_trips;
+    agent().run(b);
+    EXPECT_LE(agent().traffic().round_trips - trips, 2u);
+    for (size_t i = 0; i < stats.size(); i++) {
+        EXPECT_EQ(results[i], i % 2 ? 0 : -enoent) << i;
+        if (i % 2) {
+            EXPECT_EQ(stats[i].rdev, 0x103u) << i;
+        }
+    }
 }
 
 TEST_F(RealKernelTest, ModulesLoadAndUnloadAndTheLogShowsThem)
