@@ -16,7 +16,7 @@
 //     an idle process, the board settled and the call's result taken; against pipe-ping-pong,
 //     one hand-over to another host thread and one back.
 //   poller-wake: sixteen processes block in poll on a vfs_probe.ko device and one write to its
-//     proc file wakes them all; an iteration is one poller put to sleep, woken and its result
+//     proc file wakes them all; an iteration is the sixteen put to sleep, woken and their results
 //     taken. Against pipe-poller-wake: sixteen host threads polling one pipe, woken by one write.
 // An iteration is one message, one round trip or one call.
 

@@ -39,7 +39,8 @@ Outcome Job::wait() const
     Outcome o;
     {
         auto lock = kernel::sched_lock();
-        kernel::host::wait_spinning(lock, state_->finished, [this] { return state_->done; });
+        kernel::host::wait_spinning(lock, state_->finished, state_->changes,
+                                    [this] { return state_->done; });
         error = state_->error;
         o = state_->outcome;
     }

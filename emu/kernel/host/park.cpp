@@ -32,6 +32,37 @@ void unpark(std::atomic<std::uint32_t> &word)
             nullptr, 0);
 }
 
+namespace
+{
+
+// The words to unpark when the thread next releases a Mutex; a handful at most (a hand-over of
+// the CPU, a user side made ready).
+struct PutOff {
+    static constexpr int most = 8;
+    std::atomic<std::uint32_t> *words[most];
+    int count = 0;
+};
+thread_local PutOff put_off;
+
+} // namespace
+
+void unpark_after_unlock(std::atomic<std::uint32_t> &word)
+{
+    PutOff &p = put_off;
+    if (p.count == PutOff::most) {
+        unpark(word);
+        return;
+    }
+    p.words[p.count++] = &word;
+}
+
+void unpark_put_off()
+{
+    PutOff &p = put_off;
+    while (p.count > 0)
+        unpark(*p.words[--p.count]);
+}
+
 void spin_pause()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -70,6 +101,21 @@ std::uint64_t monotonic_ns()
 }
 
 } // namespace
+
+void Mutex::lock_contended()
+{
+    // About one short critical section of the scheduler: longer holds are slept through.
+    constexpr int spin_tries = 256;
+    if (processors() > 1) {
+        for (int i = 0; i < spin_tries; i++) {
+            if (state_.load(std::memory_order_relaxed) == 0 && try_lock())
+                return;
+            spin_pause();
+        }
+    }
+    while (state_.exchange(2, std::memory_order_acquire) != 0)
+        park(state_, 2);
+}
 
 Spin::Spin() : admitted_(false)
 {

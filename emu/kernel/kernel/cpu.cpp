@@ -9,6 +9,7 @@
 #include "host/park.h"
 #include "kernel/cpu.h"
 #include "kernel/sched.h"
+#include "kernel/user_side.h"
 
 namespace kernel
 {
@@ -22,7 +23,7 @@ namespace
 constexpr int spin_limit = 200;
 
 struct Cpu {
-    std::mutex mutex;
+    host::Mutex mutex;
     // Written under the mutex; the task next in line reads it while it spins.
     std::atomic<Task *> owner{nullptr};
     // The holder's thread was asleep when it got the CPU and has not started to run yet.
@@ -30,7 +31,8 @@ struct Cpu {
     std::deque<Task *> run_queue; // runnable tasks in wake-up order
     int in_user_mode = 0;         // processes running user code
     int settle_waiters = 0;
-    std::condition_variable settled; // the board may have settled: settle() looks again
+    std::condition_variable_any settled; // the board may have settled: settle() looks again
+    std::atomic<std::uint32_t> settle_changes{0}; // one more before each notice of settled
     // For the soft-lockup watchdog: every hand-over counts, and the thread that runs the holder.
     std::atomic<unsigned long> handovers{0}; // lock-free on the 32-bit board too
     std::atomic<host::ThreadId> runner{0};
@@ -44,13 +46,19 @@ Cpu &cpu()
     return *c;
 }
 
+void tell_settle(Cpu &c)
+{
+    c.settle_changes.fetch_add(1, std::memory_order_relaxed);
+    c.settled.notify_all();
+}
+
 // Only what can make the board settled wakes settle(): the CPU free, nobody waiting for it, and at
 // most one process (the caller's own) in user mode.
 void notify_settled(Cpu &c)
 {
     if (c.settle_waiters && !c.owner.load(std::memory_order_relaxed) && c.run_queue.empty() &&
         c.in_user_mode <= 1)
-        c.settled.notify_all();
+        tell_settle(c);
 }
 
 void set_mode(Cpu &c, Task *t, TaskMode mode)
@@ -156,22 +164,22 @@ void wait_turn(Cpu &c, Task *t)
 }
 
 // The stack came back to the thread that ran it: saved, so that another thread may run it from
-// here on. A process's kernel code that ended there is told to the process's thread.
-void stack_came_back(std::unique_lock<std::mutex> &lock, Task *k)
+// here on. A process's kernel code that ended there is told to the process's user side, which
+// runs again unless it is the caller.
+void stack_came_back(Task *k)
 {
     k->carried = false;
     if (!k->stack_code_ended)
         return;
     k->stack_code_ended = false;
     k->stack_code_done.store(true, std::memory_order_release);
-    lock.unlock();
-    wake_thread(k);
-    lock.lock();
+    if (k != current_task())
+        user_side_kick(k->user);
 }
 
 // After giving up the CPU, off any stack but its own: while the CPU went to a task on its stack
 // that no thread runs, this thread runs it until it gives the CPU up.
-void carry(Cpu &c, std::unique_lock<std::mutex> &lock)
+void carry(Cpu &c, SchedLock &lock)
 {
     for (;;) {
         Task *k = c.owner.load(std::memory_order_relaxed);
@@ -184,13 +192,13 @@ void carry(Cpu &c, std::unique_lock<std::mutex> &lock)
         k->stack->resume();
         set_current_task(before);
         lock.lock();
-        stack_came_back(lock, k);
+        stack_came_back(k);
     }
 }
 
 // A task gave up the CPU to next (or to nobody); the mutex is released. A task on its stack leaves
 // the carrying to the thread its stack goes back to.
-void after_hand_over(Cpu &c, std::unique_lock<std::mutex> &lock, Task *t, Task *next)
+void after_hand_over(Cpu &c, SchedLock &lock, Task *t, Task *next)
 {
     if (!t->on_stack.load(std::memory_order_relaxed) && next &&
         next->on_stack.load(std::memory_order_relaxed)) {
@@ -222,7 +230,7 @@ void process_stack_main(void *arg) noexcept
     for (;;) {
         t->stack_code(t->stack_arg);
         {
-            std::lock_guard<std::mutex> lock(c.mutex);
+            std::lock_guard<host::Mutex> lock(c.mutex);
             t->on_stack.store(false, std::memory_order_relaxed);
             t->stack_code_ended = true;
         }
@@ -232,15 +240,15 @@ void process_stack_main(void *arg) noexcept
 
 } // namespace
 
-std::unique_lock<std::mutex> sched_lock()
+SchedLock sched_lock()
 {
-    return std::unique_lock<std::mutex>(cpu().mutex);
+    return SchedLock(cpu().mutex);
 }
 
 void cpu_enter(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     set_mode(c, t, TaskMode::kernel);
     if (!c.owner.load(std::memory_order_relaxed) && c.run_queue.empty()) {
         c.handovers.fetch_add(1, std::memory_order_relaxed);
@@ -256,7 +264,7 @@ void cpu_enter(Task *t)
 void cpu_leave(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     set_mode(c, t, t->kind == TaskKind::process ? TaskMode::user : TaskMode::idle);
     after_hand_over(c, lock, t, hand_over(c));
 }
@@ -264,7 +272,7 @@ void cpu_leave(Task *t)
 void cpu_exit(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     set_mode(c, t, TaskMode::dead);
     if (c.owner.load(std::memory_order_relaxed) != t)
         return;
@@ -282,7 +290,7 @@ Task *cpu_owner()
 void cpu_sleep(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     t->asleep = true;
     after_hand_over(c, lock, t, hand_over(c));
     // The hand-over that gives the CPU back marks the task awake: no lock is taken here, which
@@ -293,7 +301,7 @@ void cpu_sleep(Task *t)
 void cpu_yield(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     // A yield is a way through the scheduler, as the watchdog counts them.
     c.handovers.fetch_add(1, std::memory_order_relaxed);
     if (c.run_queue.empty())
@@ -316,31 +324,19 @@ void cpu_run_on_stack(Task *t, void (*code)(void *arg), void *arg)
     t->carried = true;
     note_runner(c);
     t->stack->resume();
-    {
-        std::unique_lock<std::mutex> lock(c.mutex);
-        stack_came_back(lock, t);
-        carry(c, lock);
-    }
-    // The call often ends within moments (a reply from another process, a message from a kernel
-    // thread): looked for a while before the thread sleeps and has to be woken.
-    host::Spin spin;
-    while (!t->stack_code_done.load(std::memory_order_acquire)) {
-        if (spin.go_on()) {
-            host::spin_pause();
-            continue;
-        }
-        std::uint32_t seen = t->turn.load();
-        t->parked.store(true);
-        if (!t->stack_code_done.load())
-            host::park(t->turn, seen);
-        t->parked.store(false, std::memory_order_relaxed);
-    }
+    SchedLock lock(c.mutex);
+    stack_came_back(t);
+    carry(c, lock);
+    // The code asleep or waiting for the CPU: the user side gives its host thread up until the
+    // thread that runs the code to its end makes it ready.
+    while (!t->stack_code_done.load(std::memory_order_acquire))
+        user_side_wait(lock, t->user);
 }
 
 void cpu_make_runnable(Task *t)
 {
     Cpu &c = cpu();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     if (t->asleep && !t->queued)
         queue(c, t);
 }
@@ -382,12 +378,12 @@ void settle()
 {
     Cpu &c = cpu();
     Task *self = current_task();
-    std::unique_lock<std::mutex> lock(c.mutex);
+    SchedLock lock(c.mutex);
     if (c.owner.load(std::memory_order_relaxed) == self)
         throw std::logic_error("settle() called from kernel code");
     const int mine = self->kind == TaskKind::process && self->mode == TaskMode::user ? 1 : 0;
     c.settle_waiters++;
-    host::wait_spinning(lock, c.settled, [&c, mine] {
+    host::wait_spinning(lock, c.settled, c.settle_changes, [&c, mine] {
         return c.stuck || (!c.owner.load(std::memory_order_relaxed) && c.run_queue.empty() &&
                            c.in_user_mode == mine);
     });
@@ -405,16 +401,16 @@ CpuWatch cpu_watch()
 void cpu_set_stuck(bool stuck)
 {
     Cpu &c = cpu();
-    std::lock_guard<std::mutex> lock(c.mutex);
+    std::lock_guard<host::Mutex> lock(c.mutex);
     c.stuck = stuck;
     if (stuck && c.settle_waiters)
-        c.settled.notify_all();
+        tell_settle(c);
 }
 
 bool cpu_stuck()
 {
     Cpu &c = cpu();
-    std::lock_guard<std::mutex> lock(c.mutex);
+    std::lock_guard<host::Mutex> lock(c.mutex);
     return c.stuck;
 }
 

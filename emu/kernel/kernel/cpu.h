@@ -8,14 +8,16 @@
 // Kernel code runs on a stack of its own (host/context.h): a kernel thread's always, a process's
 // system calls (cpu_run_on_stack). Handed the CPU, such a task is run by the host thread that
 // handed it over (a process returning to user mode or going to sleep, the clock's interrupt) until
-// it gives the CPU up; a process's own thread waits meanwhile for its call's end. A hand-over
-// between tasks on their stacks so wakes no host thread. Other kernel code (an interrupt, the
+// it gives the CPU up; the process's user side (kernel/user_side.h) gives its host thread up
+// meanwhile and runs again at the call's end. A hand-over between tasks on their stacks so wakes
+// no host thread. Other kernel code (an interrupt, the
 // process's own entries outside a call) waits on its host thread for its task's turn: the task
 // first in line spins for a moment while the CPU's holder runs, every other one sleeps.
 
 #include <mutex>
 #include <type_traits>
 
+#include "host/park.h"
 #include "host/watch.h"
 
 namespace kernel
@@ -26,7 +28,8 @@ enum class TaskMode;
 
 // The scheduler's mutex: guards the run queue, every task's mode, asleep and queued flags, and
 // the work queues of processes. Held only for moments, never while kernel code runs.
-std::unique_lock<std::mutex> sched_lock();
+using SchedLock = std::unique_lock<host::Mutex>;
+SchedLock sched_lock();
 
 // The calling thread's task leaves user mode and waits for its turn.
 void cpu_enter(Task *t);

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host/park.h"
-#include "host/thread.h"
 #include "kernel/cpu.h"
 #include "kernel/debug.h"
 #include "fs/lifecycle.h"
@@ -18,6 +16,7 @@
 #include "kernel/process.h"
 #include "kernel/sched.h"
 #include "kernel/signal.h"
+#include "kernel/user_side.h"
 #include "linux/errno.h"
 #include "linux/kernel.h"
 
@@ -26,8 +25,8 @@ namespace kernel
 
 struct Process {
     Task *task = nullptr;
-    host::Thread thread;
-    std::condition_variable wake; // work, a signal or an exit request (with sched_lock)
+    // Runs the process's user code; kicked for work, a signal or an exit request (with sched_lock).
+    UserSide *side = nullptr;
     std::deque<std::shared_ptr<emu::Job::State>> work;
     bool signal_arrived = false;
     // A signal was sent since the last return to user mode found none pending: set in
@@ -63,6 +62,7 @@ void finish_job(const std::shared_ptr<emu::Job::State> &job, const emu::Outcome 
     job->outcome = o;
     job->error = error;
     job->done = true;
+    job->changes.fetch_add(1, std::memory_order_relaxed);
     job->finished.notify_all();
 }
 
@@ -87,17 +87,16 @@ void return_to_user(Task *t)
     run_signal_handlers(t, d);
 }
 
-void process_main(Process *p)
+void process_main(void *arg)
 {
-    set_current_task(p->task);
+    Process *p = static_cast<Process *>(arg);
     for (;;) {
         std::shared_ptr<emu::Job::State> job;
         bool exiting = false;
         {
             auto lock = sched_lock();
-            host::wait_spinning(lock, p->wake, [p] {
-                return !p->work.empty() || p->signal_arrived || p->exit_requested;
-            });
+            while (p->work.empty() && !p->signal_arrived && !p->exit_requested)
+                user_side_wait(lock, p->side);
             exiting = p->exit_requested;
             if (!exiting && !p->signal_arrived) {
                 job = p->work.front();
@@ -161,7 +160,7 @@ void process_signal_arrived(Task *t)
     t->process->signals_to_check.store(true, std::memory_order_release);
     if (t->mode == TaskMode::idle) {
         cpu_set_mode(t, TaskMode::user);
-        t->process->wake.notify_one();
+        user_side_kick(t->process->side);
     }
 }
 
@@ -183,14 +182,14 @@ void do_exit(Task *t, const emu::Outcome &how)
         auto lock = sched_lock();
         t->process->end = how;
     }
-    // Until its thread has finished the user code's records, the process counts as running.
+    // Until its user side has finished the user code's records, the process counts as running.
     cpu_leave(t);
     throw ProcessEnd{how};
 }
 
 std::optional<emu::Outcome> process_end(Task *t)
 {
-    // Only the process's own thread sets it (do_exit), so that thread reads it without the lock.
+    // Only the process's own user side sets it (do_exit), so that side reads it without the lock.
     if (t == current_task())
         return t->process->end;
     auto lock = sched_lock();
@@ -223,8 +222,9 @@ void processes_reap()
             ended = p->task->mode == TaskMode::dead;
         }
         if (ended) {
-            p->thread.join();
-            delete p;
+            // Its thread may run the user side of a process stuck on the CPU: both stay.
+            if (user_side_release(p->side))
+                delete p;
             continue;
         }
         // Asleep for good (uninterruptibly, or in user code that never returns): its thread
@@ -232,7 +232,6 @@ void processes_reap()
         with_cpu([p] {
             report_bug("INFO: task %s:%d blocked at shutdown", p->task->ts.comm, p->task->ts.pid);
         });
-        p->thread.detach();
     }
 }
 
@@ -254,6 +253,8 @@ emu::Pid process_spawn(const std::string &name, emu::Pid parent)
         t->parent = parent_task;
         t->process = p;
         p->task = t;
+        p->side = user_side_create(t, process_main, p);
+        t->user = p->side;
         files_init(t, parent_task);
     });
     if (parent_missing) {
@@ -265,7 +266,6 @@ emu::Pid process_spawn(const std::string &name, emu::Pid parent)
         auto lock = sched_lock();
         registry()[pid] = p;
     }
-    p->thread.start([p] { process_main(p); });
     return pid;
 }
 
@@ -278,7 +278,7 @@ void process_start(emu::Pid pid, std::shared_ptr<emu::Job::State> job)
     p->work.push_back(std::move(job));
     if (p->task->mode == TaskMode::idle)
         cpu_set_mode(p->task, TaskMode::user);
-    p->wake.notify_one();
+    user_side_kick(p->side);
 }
 
 int process_kill(emu::Pid pid, int sig)
@@ -328,7 +328,7 @@ int process_request_exit(emu::Pid pid, int status)
     p->exit_status = status;
     if (p->task->mode == TaskMode::idle)
         cpu_set_mode(p->task, TaskMode::user);
-    p->wake.notify_one();
+    user_side_kick(p->side);
     return 0;
 }
 

@@ -4,7 +4,9 @@
 // User processes inside the kernel: the exit path and what the signal and system-call code ask of
 // a process. The host side is emu/process.h.
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -21,7 +23,8 @@ struct emu::Job::State {
     bool done = false;
     Outcome outcome;
     std::exception_ptr error;
-    std::condition_variable finished; // with sched_lock
+    std::condition_variable_any finished;  // with sched_lock
+    std::atomic<std::uint32_t> changes{0}; // one more before finished is notified
 };
 
 namespace kernel

@@ -21,7 +21,8 @@ class Context;
 
 struct FileTable;    // the file layer's open files of a process
 struct AddressSpace; // mm/address_space.h
-struct Process;      // the user side of a process: its thread and the user code it runs
+struct Process;      // a process's user code and what it is given to run
+struct UserSide;     // the stack a process's user code runs on (kernel/user_side.h)
 struct KThread;      // a kernel thread's function and stop request
 
 enum class TaskKind {
@@ -82,6 +83,7 @@ struct Task {
     std::atomic<bool> stack_code_done{false}; // told to the process's own thread
 
     Process *process = nullptr;
+    UserSide *user = nullptr;
     KThread *kthread = nullptr;
 };
 

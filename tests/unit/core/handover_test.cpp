@@ -1,3 +1,4 @@
+#include <latch>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -276,6 +277,30 @@ TEST_F(Handover, WhatACallThrowsAfterASleepReachesItsUserCode)
     EXPECT_EQ(j.wait().value, 7);
     // The call gave the CPU back: the board still runs.
     EXPECT_EQ(syscall_in(sleeper, [] { return static_cast<long>(current->pid); }).value, sleeper);
+}
+
+TEST_F(Handover, UserCodeWaitingForTheHostKeepsNoOtherProcessWaiting)
+{
+    // Woken together, the sleepers go on in user mode, where each waits until all of them got
+    // there: every one of them needs a host thread at the same time, whichever ran them before.
+    constexpr int sleepers = 6;
+    emu::Pid waker = emu::spawn("waker");
+    ready_sleepers(waker);
+    std::latch all_back(sleepers);
+    std::vector<emu::Job> jobs;
+    for (int i = 0; i < sleepers; i++)
+        jobs.push_back(emu::start(emu::spawn("sleeper"), [&all_back] {
+            const long woken = kernel::syscall([] {
+                sleep_until_woken();
+                return 0L;
+            });
+            all_back.arrive_and_wait();
+            return woken;
+        }));
+    emu::settle();
+    wake_sleepers(waker);
+    for (emu::Job &j : jobs)
+        EXPECT_EQ(j.wait().value, 0);
 }
 
 // A reader of feeder.ko: each message starts with its sequence number.
