@@ -22,9 +22,18 @@ extern void tolm_snd_message(const void *data, int length);
 /* Far above what tolm's message channel can queue, so that tolm alone refuses long messages. */
 #define MSG_MAX PAGE_SIZE
 
+/*
+ * Writes up to this many bytes are copied on the stack (tolm's longest message fits with room),
+ * so that a message costs no allocation; longer ones, up to MSG_MAX, are copied into a kmalloc'd
+ * buffer.
+ */
+#define MSG_ON_STACK 128
+
 static int msg_write(struct file *file, const char __user *buffer, unsigned long count, void *data)
 {
-    char *bytes;
+    char small[MSG_ON_STACK];
+    char *bytes = small;
+    int ret = count;
 
     (void)file;
     (void)data;
@@ -33,17 +42,20 @@ static int msg_write(struct file *file, const char __user *buffer, unsigned long
                (unsigned long)MSG_MAX, count);
         return -EINVAL;
     }
-    /* One byte at least, so that an empty message has a buffer too. */
-    bytes = kmalloc(count ? count : 1, GFP_KERNEL);
-    if (!bytes)
-        return -ENOMEM;
+    if (count > sizeof small) {
+        bytes = kmalloc(count, GFP_KERNEL);
+        if (!bytes)
+            return -ENOMEM;
+    }
     if (copy_from_user(bytes, buffer, count)) {
-        kfree(bytes);
-        return -EFAULT;
+        ret = -EFAULT;
+        goto out;
     }
     tolm_snd_message(bytes, count);
-    kfree(bytes);
-    return count;
+out:
+    if (bytes != small)
+        kfree(bytes);
+    return ret;
 }
 
 static int __init board_msg_init(void)
