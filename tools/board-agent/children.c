@@ -68,6 +68,19 @@ static struct child *find(int pid)
     return NULL;
 }
 
+/* The process pid between two calls, as a request to it needs it: -ESRCH when it has ended,
+ * -EBUSY while it is in a call. */
+static long between_calls(int pid, struct child **out)
+{
+    struct child *c = find(pid);
+    if (!c || c->eof)
+        return -AGENT_ESRCH;
+    if (c->in_call)
+        return -AGENT_EBUSY;
+    *out = c;
+    return 0;
+}
+
 static void take_message(struct child *c, const struct child_message *m)
 {
     if (m->kind == CHILD_CAUGHT) {
@@ -163,17 +176,6 @@ static bool reap(struct child *c, bool report)
         sys_close(c->out);
     c->used = false;
     return true;
-}
-
-static long read_small_file(const char *path, char *buf, size_t cap)
-{
-    long fd = sys_open(path, AGENT_O_RDONLY, 0);
-    if (fd < 0)
-        return fd;
-    long n = sys_read((int)fd, buf, cap - 1);
-    sys_close((int)fd);
-    buf[n > 0 ? n : 0] = '\0';
-    return n;
 }
 
 static char *decimal(char *p, uint32_t n)
@@ -474,13 +476,12 @@ long child_spawn(const char *name, int parent, uint32_t *slot_address)
 
 long child_call(const struct agent_call *call)
 {
-    struct child *c = find((int)call->pid);
-    if (!c || c->eof)
-        return -AGENT_ESRCH;
-    if (c->in_call)
-        return -AGENT_EBUSY;
+    struct child *c;
+    long err = between_calls((int)call->pid, &c);
+    if (err)
+        return err;
     struct child_request r = {.kind = CHILD_CALL, .call = *call};
-    long err = send_request(c, &r, -1);
+    err = send_request(c, &r, -1);
     if (!err)
         c->in_call = true;
     return err;
@@ -488,22 +489,20 @@ long child_call(const struct agent_call *call)
 
 long child_call_now(const struct agent_call *call)
 {
-    struct child *c = find((int)call->pid);
-    if (!c || c->eof)
-        return -AGENT_ESRCH;
-    if (c->in_call)
-        return -AGENT_EBUSY;
+    struct child *c;
+    long err = between_calls((int)call->pid, &c);
+    if (err)
+        return err;
     struct child_request r = {.kind = CHILD_CALL, .call = *call};
     return step(c, &r, -1);
 }
 
 long child_sigaction(int pid, uint32_t sig, uint32_t disposition, uint32_t flags)
 {
-    struct child *c = find(pid);
-    if (!c || c->eof)
-        return -AGENT_ESRCH;
-    if (c->in_call)
-        return -AGENT_EBUSY;
+    struct child *c;
+    long err = between_calls(pid, &c);
+    if (err)
+        return err;
     struct child_request r = {
         .kind = CHILD_SIGACTION, .signal = sig, .disposition = disposition, .flags = flags};
     return step(c, &r, -1);
@@ -533,11 +532,10 @@ long child_end(int pid)
 
 long child_exec(int pid, uint32_t argc, const char *args, uint32_t length)
 {
-    struct child *c = find(pid);
-    if (!c || c->eof)
-        return -AGENT_ESRCH;
-    if (c->in_call)
-        return -AGENT_EBUSY;
+    struct child *c;
+    long err = between_calls(pid, &c);
+    if (err)
+        return err;
     if (argc == 0 || argc > MAX_ARGS || length == 0 || args[length - 1] != '\0' || !args[0] ||
         strchr(args, '/'))
         return -AGENT_EINVAL;

@@ -1,5 +1,7 @@
 #include "lib.h"
 
+#include "sys.h"
+
 void *memcpy(void *dst, const void *src, size_t n)
 {
     char *d = dst;
@@ -87,4 +89,15 @@ bool copy_string(char *dst, size_t cap, const char *src)
     memcpy(dst, src, n);
     dst[n] = '\0';
     return fits;
+}
+
+long read_small_file(const char *path, char *buf, size_t cap)
+{
+    long fd = sys_open(path, AGENT_O_RDONLY, 0);
+    if (fd < 0)
+        return fd;
+    long n = sys_read((int)fd, buf, cap - 1);
+    sys_close((int)fd);
+    buf[n > 0 ? n : 0] = '\0';
+    return n;
 }

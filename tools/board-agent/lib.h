@@ -2,7 +2,7 @@
 #define BOARD_AGENT_LIB_H
 
 /* The few memory and string functions the agent needs (it has no C library); the compiler may
- * call memcpy, memmove and memset itself. */
+ * call memcpy, memmove and memset itself. And the reading of a small file whole. */
 
 #include <stdbool.h>
 #include <stddef.h>
@@ -26,5 +26,9 @@ static inline bool starts_with(const char *s, const char *prefix)
 }
 /* Copies at most cap - 1 bytes and ends the copy; false when src did not fit. */
 bool copy_string(char *dst, size_t cap, const char *src);
+
+/* At most cap - 1 bytes of the file at path into buf, ended by a NUL: the bytes read, or minus
+ * the error number. */
+long read_small_file(const char *path, char *buf, size_t cap);
 
 #endif

@@ -261,17 +261,6 @@ static void readdir(struct request *in, struct reply *out)
     agent_put32(out->data + count_at, got < 0 ? (uint32_t)got : entries);
 }
 
-static long read_text(const char *path, char *buf, size_t cap)
-{
-    long fd = sys_open(path, AGENT_O_RDONLY, 0);
-    if (fd < 0)
-        return fd;
-    long n = sys_read((int)fd, buf, cap - 1);
-    sys_close((int)fd);
-    buf[n > 0 ? n : 0] = '\0';
-    return n;
-}
-
 /* The number after `key` in a /proc/PID/fdinfo text, in the given base. */
 static uint32_t field(const char *text, const char *key, unsigned base)
 {
@@ -343,7 +332,7 @@ static void files(struct request *in, struct reply *out)
                 t = 0;
             memcpy(path + len, "/fdinfo/", 8);
             copy_string(path + len + 8, sizeof path - len - 8, d->name);
-            if (read_text(path, info, sizeof info) < 0)
+            if (read_small_file(path, info, sizeof info) < 0)
                 info[0] = '\0';
             reply_word(out, number);
             reply_word(out, field(info, "flags:", 8));
