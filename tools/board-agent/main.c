@@ -47,7 +47,7 @@ static bool bring_up(void)
     return true;
 }
 
-__attribute__((noreturn)) void agent_main(void)
+__attribute__((noreturn)) void init_main(void)
 {
     static struct agent_header h;
     static uint8_t payload[AGENT_MAX_PAYLOAD];

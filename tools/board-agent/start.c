@@ -1,8 +1,9 @@
-/* The entry point of /init. The kernel starts it with the stack holding argc, argv and the
- * environment, none of which the agent needs; the o32 convention wants 16 bytes of argument
- * space below a called function's frame. */
+/* The entry point of an /init without a C library (the agent's, the stress's): the kernel starts
+ * it with the stack holding argc, argv and the environment, none of which they need; the o32
+ * convention wants 16 bytes of argument space below a called function's frame. init_main is the
+ * program's own. */
 
-void agent_main(void) __attribute__((noreturn));
+void init_main(void) __attribute__((noreturn));
 
 __asm__(".text\n"
         ".set push\n"
@@ -11,7 +12,7 @@ __asm__(".text\n"
         ".type __start, @function\n"
         "__start:\n"
         "    addiu $29, $29, -32\n"
-        "    jal agent_main\n"
+        "    jal init_main\n"
         "    nop\n"
         "1:  b 1b\n"
         "    nop\n"

@@ -200,7 +200,7 @@ static void bring_up(void)
     shared = (struct shared *)addr;
 }
 
-__attribute__((noreturn)) void stress_main(void)
+__attribute__((noreturn)) void init_main(void)
 {
     bring_up();
     say("stress: begin");
